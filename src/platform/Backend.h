@@ -1,0 +1,64 @@
+// The one seam between the platform layer and the operating system: a window, its events, a
+// way to show a frame, a clock, a pointer, a message box and an audio device.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/types.h"
+
+struct Msg;
+struct PixelFormat;
+
+// Fills `frames` stereo frames of signed 16-bit samples (left, right interleaved).
+using AudioCallback = std::function<void(int16_t* samples, int frames)>;
+
+struct AudioSpec {
+    int frequency = 44100;
+    int channels = 2;
+    int bufferFrames = 1024;
+};
+
+class Backend {
+  public:
+    virtual ~Backend() = default;
+
+    virtual bool CreateMainWindow(const std::string& title) = 0;
+    // Whether the screen can show width × height at this depth; the headless backend can be
+    // told to refuse, so display set-up failures can be tested.
+    virtual bool SetDisplayMode(int width, int height, int bitsPerPixel) = 0;
+    virtual PixelFormat DisplayFormat() const = 0;
+    // Appends the window messages for everything the OS reported since the last call.
+    virtual void PumpEvents(std::vector<Msg>& out) = 0;
+    // Shows a 16-bit frame. `changed` bounds the rows and columns that differ from the frame
+    // shown before; a backend may upload only that part.
+    virtual void Present(const uint16_t* pixels, int width, int height, const Rect& changed) = 0;
+    virtual void WarpPointer(int x, int y) = 0;
+    virtual void SetSystemCursorVisible(bool visible) = 0;
+    virtual void ShowMessageBox(const std::string& caption, const std::string& text) = 0;
+    virtual bool NumLockOn() const = 0;
+
+    virtual uint64_t PerformanceCounter() = 0;
+    virtual uint64_t PerformanceFrequency() const = 0;
+    virtual uint32_t TickCount() = 0;
+    virtual void Sleep(uint32_t milliseconds) = 0;
+
+    // Opens the audio device; the callback runs on the backend's audio thread (sdl) or in step
+    // with the virtual clock (headless). Returns false when there is no usable device.
+    virtual bool OpenAudio(const AudioSpec& wanted, AudioSpec& obtained, AudioCallback callback) = 0;
+    virtual void CloseAudio() = 0;
+    // Keeps the callback from running while the mixer's state is changed.
+    virtual void LockAudio() = 0;
+    virtual void UnlockAudio() = 0;
+
+    // Ends the process (the headless backend ends the test's child process).
+    [[noreturn]] virtual void ExitProcess(int code) = 0;
+};
+
+// The backend in use. Programs start with the sdl backend unless one was installed first.
+Backend& CurrentBackend();
+void InstallBackend(std::unique_ptr<Backend> backend);
+bool BackendInstalled();
