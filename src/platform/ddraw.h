@@ -153,8 +153,6 @@ class DirectDrawSurface : public std::enable_shared_from_this<DirectDrawSurface>
     bool IsPrimary() const { return primary_; }
     uint16_t* Row(int y) { return pixels_.data() + static_cast<size_t>(y) * width_; }
     const uint16_t* Row(int y) const { return pixels_.data() + static_cast<size_t>(y) * width_; }
-    // Marks a region as changed (used by the primary surface's presentation).
-    void Touch(const Rect& area);
 
   private:
     friend class DirectDraw;
@@ -162,7 +160,9 @@ class DirectDrawSurface : public std::enable_shared_from_this<DirectDrawSurface>
 
     bool Usable() const { return !lost_; }
     Rect Bounds() const { return Rect{0, 0, width_, height_}; }
-    void PresentIfPrimary();
+    void Changed(const Rect& area);
+    // The rectangles of a copy after checking them against both surfaces; false = refused.
+    bool ValidCopy(const Rect& dest, const Surface& source, const Rect& sourceRect) const;
 
     DirectDraw* owner_;
     int width_;
@@ -192,8 +192,16 @@ class DirectDraw {
     size_t FreeVideoMemory() const { return videoBudget_ - videoUsed_; }
 
     // Called by the window layer when the window loses activation: every video-memory surface
-    // becomes lost and its content is gone.
+    // becomes lost and its content is gone, and Restore fails until activation comes back.
     void LoseVideoSurfaces();
+    void Reactivated() { active_ = true; }
+
+    // Shows what changed on the primary surface since the last time; called where a real
+    // display would have scanned out (the message pump, sleeps, vertical blank).
+    void PresentPendingFrame();
+
+    // Tests: the next `count` calls of Restore fail even while active.
+    void FailNextRestores(int count) { failRestores_ = count; }
 
   private:
     friend class DirectDrawSurface;
@@ -201,13 +209,18 @@ class DirectDraw {
     DirectDraw();
     void ForgetSurface(DirectDrawSurface* surface);
 
+    void TrackSurface(DirectDrawSurface* surface) { surfaces_.push_back(surface); }
+
     bool exclusive_ = false;
+    bool active_ = true;
+    int failRestores_ = 0;
+    Rect dirty_{};
+    std::vector<DirectDrawSurface*> surfaces_;
     int modeWidth_ = 0;
     int modeHeight_ = 0;
     PixelFormat format_{};
     size_t videoBudget_;
     size_t videoUsed_ = 0;
-    std::vector<DirectDrawSurface*> videoSurfaces_;
     DirectDrawSurface* primary_ = nullptr;
 };
 
@@ -215,3 +228,8 @@ DDResult DirectDrawCreate(const void* driver, std::unique_ptr<DirectDraw>& out);
 
 // The display object made by the last successful DirectDrawCreate, or null.
 DirectDraw* CurrentDirectDraw();
+
+// Video memory available to the next display object, in bytes. The default is generous;
+// tests make it small so that the engine's eviction runs.
+void SetVideoMemoryBudget(size_t bytes);
+constexpr size_t kDefaultVideoMemory = 64u << 20;

@@ -1,0 +1,21 @@
+// The process-wide backend: installed once, the sdl one unless a test installed another.
+#include "platform/Backend.h"
+
+#include "platform/sdl/SdlBackend.h"
+
+namespace {
+std::unique_ptr<Backend>& Installed() {
+    static std::unique_ptr<Backend> backend;
+    return backend;
+}
+} // namespace
+
+Backend& CurrentBackend() {
+    std::unique_ptr<Backend>& backend = Installed();
+    if (!backend) backend = std::make_unique<SdlBackend>();
+    return *backend;
+}
+
+void InstallBackend(std::unique_ptr<Backend> backend) { Installed() = std::move(backend); }
+
+bool BackendInstalled() { return Installed() != nullptr; }

@@ -1,0 +1,111 @@
+// The test backend: no window; input is scripted, frames are kept for inspection, time is a
+// virtual clock, and audio is rendered into memory in step with that clock.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/Backend.h"
+#include "platform/ddraw.h"
+#include "platform/winapi.h"
+
+class HeadlessBackend : public Backend {
+  public:
+    struct Options {
+        PixelFormat format = kFormat565;
+        bool refuseDisplayMode = false;
+        // Virtual microseconds added by every read of the clock, so busy-wait loops end.
+        uint32_t readStepMicros = 20;
+        // A run that reaches this virtual time ends with exit code kTimeoutExitCode.
+        uint32_t deadlineMs = 600000;
+        bool numLock = true;
+        bool audioAvailable = true;
+    };
+    static constexpr int kTimeoutExitCode = 124;
+
+    HeadlessBackend();
+    explicit HeadlessBackend(const Options& options);
+
+    // Scripting. Actions run when the virtual clock reaches their time, from Sleep or from the
+    // backend's event pump, in time order.
+    void At(uint32_t virtualMs, std::function<void()> action);
+    // Input that arrives at the next event pump.
+    void Post(const Msg& msg);
+    void PostMouseMove(int x, int y, uint32_t buttons = 0);
+    void PostButton(uint32_t message, int x, int y);
+    // A key press with the character it produces (0 = none), and optionally its release.
+    void PostKey(uint32_t virtualKey, uint8_t character, bool alsoRelease = true);
+    void PostWheel(int delta);
+    void PostActivate(bool active);
+    void PostClose();
+
+    uint32_t NowMs() const { return static_cast<uint32_t>(nowMicros_ / 1000); }
+    uint64_t NowMicros() const { return nowMicros_; }
+    void AdvanceMs(uint32_t ms);
+
+    // What the program showed and asked for.
+    const std::vector<uint16_t>& LastPresentedFrame() const { return lastFrame_; }
+    int PresentCount() const { return presentCount_; }
+    Point PointerPosition() const { return pointer_; }
+    const std::vector<std::pair<std::string, std::string>>& MessageBoxes() const {
+        return messageBoxes_;
+    }
+    // Interleaved stereo samples rendered since the audio device opened (or the last clear).
+    const std::vector<int16_t>& AudioOutput() const { return audio_; }
+    void ClearAudioOutput() { audio_.clear(); }
+    bool AudioOpen() const { return static_cast<bool>(audioCallback_); }
+    int AudioFrequency() const { return audioSpec_.frequency; }
+    // Runs just before the process ends, e.g. to report results from a child process.
+    void OnExit(std::function<void(int code)> hook) { exitHook_ = std::move(hook); }
+
+    bool CreateMainWindow(const std::string& title) override;
+    bool SetDisplayMode(int width, int height, int bitsPerPixel) override;
+    PixelFormat DisplayFormat() const override { return options_.format; }
+    void PumpEvents(std::vector<Msg>& out) override;
+    void Present(const uint16_t* pixels, int width, int height, const Rect& changed) override;
+    void WarpPointer(int x, int y) override;
+    void SetSystemCursorVisible(bool) override {}
+    void ShowMessageBox(const std::string& caption, const std::string& text) override;
+    bool NumLockOn() const override { return options_.numLock; }
+    uint64_t PerformanceCounter() override;
+    uint64_t PerformanceFrequency() const override { return 1000000; }
+    uint32_t TickCount() override;
+    void Sleep(uint32_t milliseconds) override;
+    bool OpenAudio(const AudioSpec& wanted, AudioSpec& obtained, AudioCallback callback) override;
+    void CloseAudio() override;
+    void LockAudio() override {}
+    void UnlockAudio() override {}
+    [[noreturn]] void ExitProcess(int code) override;
+
+  private:
+    struct Scheduled {
+        uint64_t atMicros;
+        uint64_t order;
+        std::function<void()> action;
+    };
+    void Advance(uint64_t micros);
+    void RunDueActions();
+    void RenderAudio();
+
+    Options options_;
+    uint64_t nowMicros_ = 1000000; // a non-zero start, as a real counter would have
+    uint64_t scheduleOrder_ = 0;
+    std::vector<Scheduled> scheduled_;
+    bool runningActions_ = false;
+    std::vector<Msg> pending_;
+    std::vector<uint16_t> lastFrame_;
+    int presentCount_ = 0;
+    Point pointer_{};
+    std::vector<std::pair<std::string, std::string>> messageBoxes_;
+    AudioCallback audioCallback_;
+    AudioSpec audioSpec_{};
+    uint64_t audioRenderedMicros_ = 0;
+    bool renderingAudio_ = false;
+    std::vector<int16_t> audio_;
+    std::function<void(int)> exitHook_;
+};
+
+// Installs a fresh headless backend and returns it (tests call this before anything else).
+HeadlessBackend& InstallHeadlessBackend(const HeadlessBackend::Options& options = {});
