@@ -1,0 +1,95 @@
+// The display: the global surfaces every screen draws through, presentation, restore after a
+// task switch, the software cursor, the video-memory surface cache and the program's end.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/ddraw.h"
+#include "platform/winapi.h"
+
+constexpr int kScreenWidth = 800;
+constexpr int kScreenHeight = 600;
+constexpr int kScreenBitsPerPixel = 16;
+
+// ---- Global display state ----
+extern std::unique_ptr<DirectDraw> DDraw;
+extern WindowHandle MainWindow;
+extern Surface PrimarySurface;
+extern Surface BackBuffer;
+extern Surface StaticSurface;
+extern Surface OldScreenSurface;
+extern Surface NewScreenSurface;
+extern Surface SpareSurface;
+// Raw fill value for DxClearSurface, and the pen colour (a ColorRef) for DxFrameRect/DxLine.
+extern uint32_t CurrentColour;
+extern bool CursorTracking;
+extern bool RestoreRequested;
+extern bool RedrawPending;
+
+// Resets the display globals (unit initialisation); clears DispatchEnabled too.
+void InitDisplayUnit();
+
+// ---- Presentation and surfaces ----
+void DxFlip();
+void DxRestore();
+void DxClearSurface(const Surface& surface);
+void DxFrameRect(const Surface& surface, int x, int y, int width, int height);
+void DxLine(const Surface& surface, int x1, int y1, int x2, int y2);
+Surface DxCreateSystemSurface(int width, int height);
+Surface DxCreateVideoSurface(int width, int height);
+// Milliseconds from an arbitrary origin, truncated to 32 bits.
+uint32_t MsTimer();
+
+// ---- Program end ----
+// Writes the log line, the error report for a non-empty message, stops the sound and ends
+// the process; the display is released on the way out.
+[[noreturn]] void DxClose(const std::string& message);
+[[noreturn]] void DxClose(DDResult result);
+// Releases every display object in the designed order (the display unit's finalisation).
+void FinalizeDisplay();
+// Called by DxClose to stop the sound; the game installs its sound shutdown here, the editor
+// leaves it empty.
+extern void (*ShutdownSoundHook)();
+
+// ---- Mouse cursor ----
+extern int MouseX;
+extern int MouseY;
+extern bool CursorVisible;
+constexpr int kCursorSlots = 11;
+constexpr int kHandCursor = 0;
+// Loads the cursor images and hotspots and creates the two cursor surfaces (inside DxInit).
+void InitCursor();
+void SetCursorImage(int index);
+void MoveCursor(int x, int y);
+void DrawCursor(const Surface& surface);
+void HideCursor(const Surface& surface);
+// Restores the two cursor surfaces after a task switch; false when a restore gave up and the
+// rest of DxRestore must wait for a later call.
+bool RestoreCursorSurfaces();
+void ReleaseCursorSurfaces();
+
+// ---- Video-memory surface cache ----
+struct TVideoSurfaceInfo {
+    int Width = 0;
+    int Height = 0;
+    int Priority = 0;
+    Surface* Variable = nullptr; // the caller's variable, which holds the video copy
+    Surface Master;              // the system-memory original
+};
+constexpr int kVideoCacheCapacity = 4096;
+extern TVideoSurfaceInfo VideoSurfaces[kVideoCacheCapacity];
+extern int VideoSurfaceCount;
+void MoveToVideoMemory(Surface& surface, int priority);
+void EvictLowestPriority();
+// The restore walk of DxRestore: every cached copy restored and refilled from its master.
+void RestoreVideoSurfaces();
+void ReleaseVideoSurfaces();
+
+// ---- Text on surfaces (each locks the surface, draws with the font engine, unlocks) ----
+int DxDrawText(const Surface& surface, int x, int y, int font, const std::string& text,
+               bool centred);
+int DxDrawAddedText(const Surface& surface, int x, int y, int addedFont, const std::string& text);
+int DxDrawShadowText(const Surface& surface, int x, int y, int addedFont, uint32_t faceColour,
+                     uint32_t shadowColour, const std::string& text, int mode);

@@ -1,0 +1,35 @@
+// The window procedure, the input queue and the message pump that every loop of the program
+// runs.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/winapi.h"
+
+// One queued input message.
+struct TInputEvent {
+    uint16_t message;
+    int32_t lParam;
+    uint32_t wParam;
+};
+
+constexpr int kInputQueueCapacity = 10000;
+
+// Queued input, oldest first: entries 0 .. InputCount - 1 (the design counts them from 1).
+extern TInputEvent InputQueue[kInputQueueCapacity];
+extern int InputCount;
+
+extern bool DispatchEnabled;
+extern bool WindowActive;
+extern bool DeactivatedEarly;
+extern bool LeftPressSeen;
+extern uint32_t PendingKey;
+extern bool LeftButtonDown;
+extern bool RightButtonDown;
+
+// Resets the pump's flags and empties the queue (unit initialisation).
+void InitMessages();
+
+int32_t MainWndProc(WindowHandle window, uint32_t message, uint32_t wParam, int32_t lParam);
+void DispatchInput(uint32_t message, uint32_t wParam, int32_t lParam);
+void ProcessMessages();

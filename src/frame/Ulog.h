@@ -1,0 +1,15 @@
+// The progress log "Log.txt": created at start, one line appended per event.
+#pragma once
+
+#include <string>
+
+extern bool LoggingEnabled;
+
+// Creates "Log.txt" in the current folder with its first line; remembers where it is so
+// later lines reach the same file after the program changes its working folder.
+void CreateLog();
+// Appends one line (at most 255 characters) when logging is enabled. Never fails loudly:
+// a line that cannot be written is dropped, so logging never changes what the program does.
+void WriteLog(const std::string& line);
+// The host path of the log file, for tests and reports.
+const std::string& LogFilePath();

@@ -1,0 +1,248 @@
+// The byte-level routines behind the pack reader: LZW, delta audio, checksum and scrambler.
+#include "resources/Files.h"
+
+#include <cstring>
+
+namespace {
+
+// ---- LZW ----------------------------------------------------------------------------------
+
+// One code: the last byte of its string, the string's first byte and the code it extends
+// (-1 for the byte codes).
+struct TLzwEntry {
+    uint8_t suffix;
+    uint8_t first;
+    int16_t prefix;
+};
+static_assert(sizeof(TLzwEntry) == 4);
+
+// Room for every 12-bit code and a few more; a stream never defines codes past kLzwMaxCode.
+constexpr size_t kLzwTableSize = 4100;
+constexpr uint32_t kByteCodes = 256;
+static_assert(kLzwMaxCode < kLzwTableSize);
+
+// Allocated once for the whole run; a decode only trusts the codes it defined itself.
+TLzwEntry LzwTable[kLzwTableSize];
+// String length of each code, so a string can be written back to front in one pass.
+uint16_t LzwLength[kLzwTableSize];
+
+// Codes are packed least-significant bit first; bytes past the end read as zero, but a code
+// that starts past the end means the stream lost its end code.
+class LzwBitReader {
+  public:
+    LzwBitReader(const uint8_t* data, size_t size) : data_(data), size_(size) {}
+
+    bool Read(int width, uint32_t& code) {
+        if (bit_ >= uint64_t(size_) * 8) return false;
+        const size_t byte = size_t(bit_ >> 3);
+        uint32_t window = 0;
+        if (size_ - byte >= sizeof window) {
+            std::memcpy(&window, data_ + byte, sizeof window);
+        } else {
+            for (size_t i = 0; byte + i < size_; ++i) window |= uint32_t(data_[byte + i]) << (8 * i);
+        }
+        code = (window >> (bit_ & 7)) & ((1u << width) - 1);
+        bit_ += width;
+        return true;
+    }
+
+  private:
+    const uint8_t* data_;
+    size_t size_;
+    uint64_t bit_ = 0;
+};
+
+// Writes the string of `code` (LzwLength[code] bytes) to `out`, back to front.
+inline void WriteLzwString(uint32_t code, uint8_t* out) {
+    for (size_t i = LzwLength[code]; i-- > 0;) {
+        out[i] = LzwTable[code].suffix;
+        code = uint32_t(LzwTable[code].prefix);
+    }
+}
+
+// ---- Delta audio --------------------------------------------------------------------------
+
+struct DeltaAudioShape {
+    int lo;     // step index of code 0
+    int32_t a;  // linear factor of the step curve
+    int32_t d;  // divisor of its cubic part
+};
+
+bool DeltaAudioShapeOf(int bits, DeltaAudioShape& shape) {
+    switch (bits) {
+    case 4: shape = {-8, 100, 1}; return true;
+    case 6: shape = {-32, 30, 12}; return true;
+    case 8: shape = {-128, 10, 300}; return true;
+    default: return false;
+    }
+}
+
+constexpr int kMaxDeltaCodes = 256;
+constexpr size_t kWaveTagLength = 4;
+constexpr uint8_t kWaveHeaderFirstByte = 'R';
+constexpr char kWaveDataTag[] = "data";
+constexpr size_t kWaveChunkSizeLength = 4;
+
+inline void PutSample(uint8_t* out, uint32_t accumulator) {
+    const uint16_t sample = uint16_t(accumulator);
+    std::memcpy(out, &sample, sizeof sample);
+}
+
+} // namespace
+
+// ---- LZW ------------------------------------------------------------------------------------
+
+size_t LzwDecode(const uint8_t* input, size_t inputSize, uint8_t* output, size_t capacity) {
+    for (uint32_t c = 0; c < kByteCodes; ++c) {
+        LzwTable[c] = {uint8_t(c), uint8_t(c), -1};
+        LzwLength[c] = 1;
+    }
+    LzwBitReader reader(input, inputSize);
+    int width = kLzwMinWidth;
+    uint32_t last = kLzwEndCode; // the highest code defined so far
+    uint32_t previous = 0;
+    size_t written = 0;
+
+    // The stream, and every table reset, opens with a byte code sent at the narrowest width.
+    // An end code there ends the stream (an empty one, for the opening code).
+    enum class Opening { Byte, End, Bad };
+    auto readOpening = [&]() {
+        uint32_t code;
+        if (!reader.Read(kLzwMinWidth, code)) return Opening::Bad;
+        if (code == kLzwEndCode) return Opening::End;
+        if (code >= kByteCodes || written >= capacity) return Opening::Bad;
+        output[written++] = uint8_t(code);
+        previous = code;
+        return Opening::Byte;
+    };
+
+    Opening opening = readOpening();
+    if (opening != Opening::Byte) return opening == Opening::End ? written : kDecodeFailed;
+    for (;;) {
+        uint32_t code;
+        if (!reader.Read(width, code)) return kDecodeFailed;
+        if (code == kLzwEndCode) return written;
+        if (code == kLzwControlCode) {
+            if (width < kLzwMaxWidth) {
+                ++width;
+                continue;
+            }
+            width = kLzwMinWidth;
+            last = kLzwEndCode;
+            opening = readOpening();
+            if (opening != Opening::Byte) return opening == Opening::End ? written : kDecodeFailed;
+            continue;
+        }
+        // Only the code being defined right now may be used before it exists, and no code
+        // may be defined past the widest one.
+        if (code > last + 1 || last >= kLzwMaxCode) return kDecodeFailed;
+        const size_t length = code <= last ? LzwLength[code] : LzwLength[previous] + 1u;
+        if (length > capacity - written) return kDecodeFailed;
+        uint8_t first;
+        if (code <= last) {
+            WriteLzwString(code, output + written);
+            first = LzwTable[code].first;
+        } else {
+            // The string of the previous code followed by its own first byte.
+            WriteLzwString(previous, output + written);
+            first = LzwTable[previous].first;
+            output[written + length - 1] = first;
+        }
+        ++last;
+        LzwTable[last] = {first, LzwTable[previous].first, int16_t(previous)};
+        LzwLength[last] = uint16_t(LzwLength[previous] + 1);
+        written += length;
+        previous = code;
+    }
+}
+
+// ---- Delta audio ----------------------------------------------------------------------------
+
+int32_t DeltaAudioStep(int bits, int index) {
+    DeltaAudioShape shape;
+    if (!DeltaAudioShapeOf(bits, shape)) return 0;
+    return 4 * index * index * index / shape.d + shape.a * index;
+}
+
+size_t DeltaAudioDecode(const uint8_t* input, size_t inputSize, uint8_t* output, size_t size,
+                        bool header, int bits) {
+    DeltaAudioShape shape;
+    if (!DeltaAudioShapeOf(bits, shape)) return kDecodeFailed;
+    // Steps are added modulo 2^32: only the low 16 bits of the running value are kept, and a
+    // long hostile entry must not overflow a signed sum.
+    uint32_t steps[kMaxDeltaCodes];
+    const int codes = 1 << bits;
+    for (int c = 0; c < codes; ++c) steps[c] = uint32_t(DeltaAudioStep(bits, c + shape.lo));
+
+    size_t headerLength = 0;
+    if (header && inputSize > 0 && input[0] == kWaveHeaderFirstByte) {
+        const uint8_t* tag = nullptr;
+        for (size_t i = 0; i + kWaveTagLength <= inputSize; ++i) {
+            if (std::memcmp(input + i, kWaveDataTag, kWaveTagLength) == 0) {
+                tag = input + i;
+                break;
+            }
+        }
+        if (tag == nullptr) return kDecodeFailed;
+        headerLength = size_t(tag - input) + kWaveTagLength + kWaveChunkSizeLength;
+        if (headerLength > inputSize || headerLength > size) return kDecodeFailed;
+        std::memcpy(output, input, headerLength);
+    }
+    const size_t samplesSize = size - headerLength;
+    const size_t count = samplesSize / 2;
+    const uint8_t* in = input + headerLength;
+    const size_t inSize = inputSize - headerLength;
+    const size_t needed = count / 8 * size_t(bits) + (count % 8 * size_t(bits) + 7) / 8;
+    if (needed > inSize) return kDecodeFailed;
+
+    uint8_t* out = output + headerLength;
+    uint32_t accumulator = 0;
+    if (bits == 8) {
+        for (size_t i = 0; i < count; ++i) {
+            accumulator += steps[in[i]];
+            PutSample(out + 2 * i, accumulator);
+        }
+    } else if (bits == 4) {
+        for (size_t i = 0; i < count; ++i) {
+            accumulator += steps[(in[i / 2] >> (4 * (i & 1))) & 0x0F];
+            PutSample(out + 2 * i, accumulator);
+        }
+    } else {
+        // Least-significant bit first, refilled a byte at a time; `needed` covers every byte.
+        const uint32_t mask = uint32_t(codes - 1);
+        uint32_t buffer = 0;
+        int valid = 0;
+        size_t next = 0;
+        for (size_t i = 0; i < count; ++i) {
+            if (valid < bits) {
+                buffer |= uint32_t(in[next++]) << valid;
+                valid += 8;
+            }
+            accumulator += steps[buffer & mask];
+            buffer >>= bits;
+            valid -= bits;
+            PutSample(out + 2 * i, accumulator);
+        }
+    }
+    return samplesSize;
+}
+
+// ---- Checksum and scrambler -----------------------------------------------------------------
+
+uint16_t PackChecksum(const uint8_t* data, size_t length) {
+    uint32_t sum = 0;
+    for (size_t k = 0; k < length; ++k) sum += data[k] ^ uint8_t(length - k);
+    return uint16_t(sum);
+}
+
+namespace {
+constexpr uint32_t kScrambleMultiplier = 69069;
+}
+
+void PackDescramble(uint8_t* data, size_t length, uint32_t key) {
+    uint32_t state = key;
+    for (size_t k = 0; k < length; ++k) {
+        state *= kScrambleMultiplier;
+        data[k] ^= uint8_t(state ^ (state >> 8));
+    }
+}
