@@ -140,7 +140,9 @@ bool ReadMission(const std::string& missionName, tMissionLevels& store, uint8_t*
     return true;
 }
 
-void LoadMissionLevels() { ReadMission(CurrentMission, MissionLevels); }
+void LoadMissionLevels() {
+    ReadMission(CurrentMission, MissionLevels);
+}
 
 void WriteMission(const std::string& missionName, uint8_t order, const tMissionLevels& store) {
     const std::string path = MissionFilePath(missionName);
@@ -163,8 +165,9 @@ bool MissionListedBefore(const tMissionEntry& a, const tMissionEntry& b) {
     if (a.order != b.order) return a.order > b.order;
     // Byte-wise, as unsigned characters: a prefix sorts first.
     return std::lexicographical_compare(
-        a.name.begin(), a.name.end(), b.name.begin(), b.name.end(),
-        [](char x, char y) { return static_cast<unsigned char>(x) < static_cast<unsigned char>(y); });
+        a.name.begin(), a.name.end(), b.name.begin(), b.name.end(), [](char x, char y) {
+            return static_cast<unsigned char>(x) < static_cast<unsigned char>(y);
+        });
 }
 
 void ScanMissions(tMissionsInfo& list) {

@@ -16,7 +16,9 @@ constexpr int kLevelCells = kLevelRows * kLevelCols;
 constexpr uint8_t kEmptyKind = 0;
 constexpr uint8_t kFirstCannonKind = 10;
 constexpr uint8_t kMaxBlockKind = 27;
-inline bool IsCannonKind(int kind) { return kind >= kFirstCannonKind; }
+inline bool IsCannonKind(int kind) {
+    return kind >= kFirstCannonKind;
+}
 
 // The marker byte the editor gives a level it creates.
 constexpr uint8_t kNewLevelMarker = 1;

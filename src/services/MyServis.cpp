@@ -12,13 +12,13 @@ constexpr unsigned char kLastBlank = 32;
 constexpr const char* kUnterminatedWarning = "Warning! Unterminated string: ";
 
 // Win1251 Cyrillic ranges and where they land in code page 866.
-constexpr uint8_t kCapitalA1251 = 192;    // А
-constexpr uint8_t kSmallPe1251 = 239;     // п, last of the first block
-constexpr uint8_t kSmallEr1251 = 240;     // р
-constexpr int kFirstBlockShift = 64;      // А..п move down by 64
-constexpr int kSecondBlockShift = 16;     // р..я move down by 16
-constexpr uint8_t kCapitalYo1251 = 168;   // Ё
-constexpr uint8_t kSmallYo1251 = 184;     // ё
+constexpr uint8_t kCapitalA1251 = 192;  // А
+constexpr uint8_t kSmallPe1251 = 239;   // п, last of the first block
+constexpr uint8_t kSmallEr1251 = 240;   // р
+constexpr int kFirstBlockShift = 64;    // А..п move down by 64
+constexpr int kSecondBlockShift = 16;   // р..я move down by 16
+constexpr uint8_t kCapitalYo1251 = 168; // Ё
+constexpr uint8_t kSmallYo1251 = 184;   // ё
 constexpr uint8_t kCapitalYo866 = 240;
 constexpr uint8_t kSmallYo866 = 241;
 
@@ -36,7 +36,9 @@ void EnsureStopwatch() {
     if (!TheStopwatch.ready) InitMyServis();
 }
 
-bool ValidSlot(int slot) { return slot >= kFirstTimerSlot && slot <= kLastTimerSlot; }
+bool ValidSlot(int slot) {
+    return slot >= kFirstTimerSlot && slot <= kLastTimerSlot;
+}
 
 bool StartsWith(const std::string& text, size_t from, const std::string& prefix) {
     return text.compare(from, prefix.size(), prefix) == 0;
@@ -52,7 +54,8 @@ void SplitQuoted(const std::string& separator, const std::string& text, char quo
     const size_t end = text.size();
     while (true) {
         if (!separator.empty()) {
-            while (pos < end && StartsWith(text, pos, separator)) pos += separator.size();
+            while (pos < end && StartsWith(text, pos, separator))
+                pos += separator.size();
         }
         if (pos >= end) return;
 
@@ -118,8 +121,10 @@ std::string JoinQuoted(const StringArr& parts, const std::string& separator, cha
 std::string TrimBlanks(const std::string& text) {
     size_t first = 0;
     size_t last = text.size();
-    while (first < last && static_cast<unsigned char>(text[first]) <= kLastBlank) ++first;
-    while (last > first && static_cast<unsigned char>(text[last - 1]) <= kLastBlank) --last;
+    while (first < last && static_cast<unsigned char>(text[first]) <= kLastBlank)
+        ++first;
+    while (last > first && static_cast<unsigned char>(text[last - 1]) <= kLastBlank)
+        --last;
     return text.substr(first, last - first);
 }
 
