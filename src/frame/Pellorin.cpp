@@ -1,0 +1,39 @@
+// The game's program body: its units initialised in order, then the shared start-up frame.
+#include "frame/Pellorin.h"
+
+#include "display/DirectText.h"
+#include "display/DxUse.h"
+#include "display/UColors.h"
+#include "frame/PrMessages.h"
+#include "frame/ProgramFrame.h"
+#include "frame/Ulog.h"
+#include "game/GameModes.h"
+#include "modes/UEffects.h"
+#include "modes/UModes.h"
+#include "platform/kernel.h"
+#include "resources/data5.h"
+#include "sound/USound.h"
+
+void InitUnits() {
+    InitDirectText();
+    CreateLog();
+    InitColourConversion();
+    InitMessages();
+    InitEffects();
+    InitModes();
+    CreateGameModes();
+    ShutdownSoundHook = [] {
+        StopMusic();
+        ShutdownSound();
+    };
+    InitDisplayUnit();
+}
+
+void PellorinBody(const char* argv0) {
+    InitUnits();
+    const WindowHandle window = StartProgramBody(ProgramFolder(argv0), "Pellorin");
+    SeedRandom();
+    FirstMode = InitialGameMode();
+    DxInit(window);
+    RunMainLoop();
+}

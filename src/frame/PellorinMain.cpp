@@ -1,0 +1,4 @@
+// The game's entry point.
+#include "frame/Pellorin.h"
+
+int main(int, char** argv) { PellorinBody(argv[0]); }

@@ -1,0 +1,110 @@
+// Whole runs of a small program body in a child process: the log and the error report after a
+// normal end, a closed window and an exception.
+#include <gtest/gtest.h>
+
+#include "display/DxUse.h"
+#include "frame/PrMessages.h"
+#include "frame/ProgramFrame.h"
+#include "frame/RecorderMode.h"
+#include "frame/Ulog.h"
+#include "modes/UEffects.h"
+#include "modes/UModes.h"
+#include "support/Harness.h"
+
+namespace {
+
+// The display surfaces the frame needs, without fonts or cursor images.
+void SetUpBareDisplay(WindowHandle window) {
+    MainWindow = window;
+    ASSERT_EQ(DirectDrawCreate(nullptr, DDraw), DD_OK);
+    ASSERT_EQ(DDraw->SetCooperativeLevel(window, DDSCL_FULLSCREEN | DDSCL_EXCLUSIVE), DD_OK);
+    ASSERT_EQ(DDraw->SetDisplayMode(kScreenWidth, kScreenHeight, kScreenBitsPerPixel), DD_OK);
+    SurfaceDesc desc;
+    desc.flags = DDSD_CAPS | DDSD_BACKBUFFERCOUNT;
+    desc.caps = DDSCAPS_PRIMARYSURFACE | DDSCAPS_FLIP | DDSCAPS_COMPLEX;
+    desc.backBufferCount = 1;
+    ASSERT_EQ(DDraw->CreateSurface(desc, PrimarySurface), DD_OK);
+    ASSERT_EQ(PrimarySurface->GetAttachedSurface(DDSCAPS_BACKBUFFER, BackBuffer), DD_OK);
+    StaticSurface = DxCreateSystemSurface(kScreenWidth, kScreenHeight);
+    OldScreenSurface = DxCreateSystemSurface(kScreenWidth, kScreenHeight);
+    NewScreenSurface = DxCreateSystemSurface(kScreenWidth, kScreenHeight);
+}
+
+enum class Ending { PopLastMode, CloseWindow, ThrowInIdle };
+
+// The program body of these tests: the real start-up, a recorder mode, the real main loop.
+void RunSmallProgram(const std::string& programFolder, Ending ending) {
+    static RecorderMode mode{"Recorder"};
+    CreateLog();
+    InitMessages();
+    InitEffects();
+    InitModes();
+    InitDisplayUnit();
+    const WindowHandle window = StartProgramBody(programFolder, "Pellorin");
+    SetUpBareDisplay(window);
+    mode.onKeyDown = [](uint32_t key, int) {
+        if (key == 'Q') PopMode();
+    };
+    mode.onIdle = [ending] {
+        if (ending == Ending::ThrowInIdle && mode.idleCount > 3) throw std::runtime_error("boom");
+    };
+    SetMode(&mode);
+    CursorTracking = true;
+    DispatchEnabled = true;
+    RunMainLoop();
+}
+
+ChildRun RunEnding(const TempFolder& folder, Ending ending) {
+    return RunInChild(
+        folder.Path(), {},
+        [ending](HeadlessBackend& backend) {
+            backend.At(backend.NowMs() + 200, [&backend, ending] {
+                if (ending == Ending::PopLastMode) backend.PostKey('Q', 'q');
+                if (ending == Ending::CloseWindow) backend.PostClose();
+            });
+        },
+        [&folder, ending] { RunSmallProgram(folder.Path(), ending); });
+}
+
+TEST(ProgramEnd, NormalQuitAndClosedWindowLeaveACompleteLogAndNoReport) {
+    for (Ending ending : {Ending::PopLastMode, Ending::CloseWindow}) {
+        TempFolder folder;
+        WriteTextFile(folder / "Error.rep", "stale\n");
+        const ChildRun run = RunEnding(folder, ending);
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_EQ(ReadLines(folder / "Log.txt"),
+                  (std::vector<std::string>{"Game log:", "Program started", "Recorder loading",
+                                            "DxClose launched"}));
+        EXPECT_FALSE(PathExists(folder / "Error.rep"));
+    }
+}
+
+TEST(ProgramEnd, ExceptionInIdleReportsInternalErrorAndNextStartDeletesIt) {
+    TempFolder folder;
+    ChildRun run = RunEnding(folder, Ending::ThrowInIdle);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(ReadTextFile(folder / "Error.rep"), "Internal error\n");
+    EXPECT_EQ(ReadLines(folder / "Log.txt").back(), "DxClose launched");
+
+    run = RunEnding(folder, Ending::CloseWindow);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_FALSE(PathExists(folder / "Error.rep"));
+    // The second run's log holds nothing of the first.
+    EXPECT_EQ(ReadLines(folder / "Log.txt").size(), 4u);
+}
+
+TEST(ProgramEnd, LogStaysInTheStartFolderWhenTheProgramLivesElsewhere) {
+    TempFolder start;
+    TempFolder program;
+    const ChildRun run = RunInChild(
+        start.Path(), {},
+        [](HeadlessBackend& backend) {
+            backend.At(backend.NowMs() + 200, [&backend] { backend.PostClose(); });
+        },
+        [&program] { RunSmallProgram(program.Path(), Ending::CloseWindow); });
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(ReadLines(start / "Log.txt").back(), "DxClose launched");
+    EXPECT_FALSE(PathExists(program / "Log.txt"));
+}
+
+} // namespace
