@@ -1,0 +1,111 @@
+// Windowed modes: the photograph of the screen below, dimming, the drop shadow and the window.
+#include "modes/UWindowedMode.h"
+
+#include <algorithm>
+#include <sstream>
+#include <vector>
+
+#include "display/DxUse.h"
+#include "display/UColors.h"
+#include "platform/kernel.h"
+#include "resources/data5.h"
+#include "services/Errors.h"
+
+int WindowOffsetY = 0;
+
+namespace {
+constexpr int kAboveCentre = 30;
+constexpr int kDimPercentLost = 25;
+constexpr int kShadowDarkening = 56;
+constexpr int kShadowRight = 8;   // columns of the strip along the right edge
+constexpr int kShadowBottom = 6;  // rows of the strip along the bottom edge
+constexpr int kShadowDrop = 5;    // the right strip starts this far down
+constexpr int kShadowInset = 7;   // the bottom strip starts this far in
+
+// Applies `change` to every pixel of the rectangle, clipped to the surface: a window near the
+// screen's edge must not darken memory past it.
+template <typename Change>
+void ChangePixels(const Surface& surface, int left, int top, int right, int bottom,
+                  Change change) {
+    left = std::max(left, 0);
+    top = std::max(top, 0);
+    right = std::min(right, surface->Width());
+    bottom = std::min(bottom, surface->Height());
+    if (left >= right || top >= bottom) return;
+    SurfaceDesc desc;
+    if (surface->Lock(nullptr, desc) != DD_OK) return;
+    auto* base = static_cast<uint8_t*>(desc.bits);
+    for (int y = top; y < bottom; ++y) {
+        auto* row = reinterpret_cast<uint16_t*>(base + static_cast<size_t>(y) * desc.pitch);
+        for (int x = left; x < right; ++x) row[x] = change(row[x]);
+    }
+    surface->Unlock();
+}
+} // namespace
+
+void tWindowedMode::Load() {
+    if (!Loaded) {
+        Shadow = true;
+        std::vector<uint8_t> bytes;
+        const std::string sizeFile = "Modes\\" + Name + "\\size.inf";
+        if (!ReadWholeFile(sizeFile, bytes)) throw EInOutError("cannot read", sizeFile);
+        std::istringstream numbers(std::string(bytes.begin(), bytes.end()));
+        if (!(numbers >> Width >> Height)) throw EFormatError("malformed " + sizeFile);
+        int third = 0;
+        if (numbers >> third) {
+            Grab = third != 0;
+            Transparent = third == 0;
+        } else {
+            Grab = false;
+        }
+        X = std::max(0, (kScreenWidth - Width) / 2);
+        Y = std::max(0, (kScreenHeight - Height) / 2 - kAboveCentre + WindowOffsetY);
+        WindowSurface = DxCreateSystemSurface(kScreenWidth, kScreenHeight);
+        SpareSurface.reset();
+    }
+    WindowOffsetY = 0;
+    tmode::Load();
+    if (Transparent && Background) Background->SetColorKey(DDCKEY_SRCBLT, ColorKey{0, 0});
+}
+
+void tWindowedMode::DrawShadow() {
+    const auto darken = [](uint16_t pixel) {
+        return static_cast<uint16_t>(DarkenPixel(pixel, kShadowDarkening));
+    };
+    ChangePixels(WindowSurface, X + Width, Y + kShadowDrop, X + Width + kShadowRight,
+                 Y + Height + kShadowDrop + 1, darken);
+    ChangePixels(WindowSurface, X + kShadowInset, Y + Height, X + Width,
+                 Y + Height + kShadowBottom, darken);
+}
+
+void tWindowedMode::ComposeWindowSurface() {
+    WindowSurface->BltFast(0, 0, PrimarySurface, nullptr, DDBLTFAST_WAIT);
+    HideCursor(WindowSurface);
+    if (Darken)
+        ChangePixels(WindowSurface, 0, 0, kScreenWidth, kScreenHeight, [](uint16_t pixel) {
+            return static_cast<uint16_t>(ScalePixel(pixel, kDimPercentLost));
+        });
+    if (Grab) {
+        SpareSurface = DxCreateSystemSurface(Width, Height);
+        const Rect area{X, Y, X + Width, Y + Height};
+        if (SpareSurface) SpareSurface->BltFast(0, 0, WindowSurface, &area, DDBLTFAST_WAIT);
+        Load();
+        Shadow = false;
+    }
+    if (Shadow) DrawShadow();
+}
+
+void tWindowedMode::Enter() {
+    if (!Loaded) Load();
+    if (ModeDepth >= 2 && ModeStack[ModeDepth - 1] == PreviousMode && WindowSurface) {
+        if (LastChangeWasPush) ComposeWindowSurface();
+        const Rect window{0, 0, Width, Height};
+        WindowSurface->BltFast(X, Y, Background, &window,
+                               DDBLTFAST_WAIT | (Transparent ? DDBLTFAST_SRCCOLORKEY : 0u));
+    }
+    tmode::Enter();
+}
+
+void tWindowedMode::DrawBackground() {
+    if (StaticSurface && WindowSurface) StaticSurface->BltFast(0, 0, WindowSurface, nullptr, DDBLTFAST_WAIT);
+}
