@@ -6,6 +6,7 @@
 #include "modes/UModes.h"
 #include "platform/gdi.h"
 #include "platform/kernel.h"
+#include "resources/data5.h"
 
 std::unique_ptr<DirectDraw> DDraw;
 WindowHandle MainWindow = kNoWindow;

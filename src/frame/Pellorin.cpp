@@ -17,7 +17,7 @@
 void InitUnits() {
     InitDirectText();
     CreateLog();
-    InitColourConversion();
+    GammaInit();
     InitMessages();
     InitEffects();
     InitModes();

@@ -6,6 +6,7 @@
 
 #include "display/DxUse.h"
 #include "modes/UModes.h"
+#include "platform/kernel.h"
 
 TInputEvent InputQueue[kInputQueueCapacity];
 int InputCount = 0;

@@ -6,6 +6,7 @@
 #include "frame/PrMessages.h"
 #include "frame/Ulog.h"
 #include "modes/UEffects.h"
+#include "platform/kernel.h"
 #include "resources/data5.h"
 
 tmode* ModeStack[kModeStackCapacity + 1];
