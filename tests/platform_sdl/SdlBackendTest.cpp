@@ -1,0 +1,224 @@
+// The sdl backend on SDL's dummy video and audio drivers: window, events pushed through SDL's
+// own queue, presentation, pointer warping, audio, message box and process end.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "SdlEvents.h"
+#include "platform/ddraw.h"
+#include "platform/sdl/SdlBackend.h"
+#include "platform/winapi.h"
+
+using namespace sdl_events;
+
+namespace {
+
+constexpr int kWidth = 800;
+constexpr int kHeight = 600;
+constexpr uint16_t kRed = 0xF800;
+constexpr uint16_t kGreen = 0x07E0;
+constexpr uint16_t kBlue = 0x001F;
+
+class SdlBackendTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        // No real display may answer a message box and hold the test.
+        unsetenv("DISPLAY");
+        unsetenv("WAYLAND_DISPLAY");
+        unsetenv("PELLORIN_WINDOWED");
+        ASSERT_TRUE(backend_.CreateMainWindow("Pellorin"));
+        ASSERT_TRUE(backend_.SetDisplayMode(kWidth, kHeight, 16));
+        Pump(); // whatever creating the window reported
+    }
+
+    std::vector<Msg> Pump() {
+        std::vector<Msg> out;
+        backend_.PumpEvents(out);
+        return out;
+    }
+
+    static void Push(SDL_Event event) { ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError(); }
+
+    // The backend's window, found by its title.
+    static SDL_Window* Window() {
+        constexpr Uint32 kMostWindowIds = 1000;
+        for (Uint32 id = 1; id < kMostWindowIds; ++id) {
+            SDL_Window* window = SDL_GetWindowFromID(id);
+            if (window && std::string(SDL_GetWindowTitle(window)) == "Pellorin") return window;
+        }
+        return nullptr;
+    }
+
+    // The colour on screen at a point of the frame (the middle of a solid area, so scaling
+    // does not blur it).
+    uint16_t ScreenPixel(int frameX, int frameY) {
+        SDL_Renderer* renderer = SDL_GetRenderer(Window());
+        int windowWidth = 0;
+        int windowHeight = 0;
+        SDL_GetRendererOutputSize(renderer, &windowWidth, &windowHeight);
+        // Read through the whole window: no logical scaling in the way.
+        SDL_RenderSetLogicalSize(renderer, 0, 0);
+        SDL_RenderSetViewport(renderer, nullptr);
+        SDL_Rect one{frameX * windowWidth / kWidth, frameY * windowHeight / kHeight, 1, 1};
+        uint16_t pixel = 0;
+        EXPECT_EQ(SDL_RenderReadPixels(renderer, &one, SDL_PIXELFORMAT_RGB565, &pixel, 2), 0)
+            << SDL_GetError();
+        SDL_RenderSetLogicalSize(renderer, kWidth, kHeight);
+        return pixel;
+    }
+
+    SdlBackend backend_;
+};
+
+TEST_F(SdlBackendTest, ShowsAFiveSixFiveDisplayOfAnySizeAtSixteenBits) {
+    EXPECT_EQ(backend_.DisplayFormat().greenMask, kFormat565.greenMask);
+    EXPECT_FALSE(backend_.SetDisplayMode(kWidth, kHeight, 32));
+    EXPECT_FALSE(backend_.SetDisplayMode(0, kHeight, 16));
+}
+
+TEST_F(SdlBackendTest, KeyDownFollowedByItsTextBecomesOneKeyDownWithTheCharacter) {
+    Push(KeyDown(SDLK_a, SDL_SCANCODE_A));
+    Push(Text("a"));
+    Push(KeyUp(SDLK_a, SDL_SCANCODE_A));
+    Push(KeyDown(SDLK_UP, SDL_SCANCODE_UP));
+    const auto out = Pump();
+    ASSERT_EQ(out.size(), 3u);
+    EXPECT_EQ(out[0].message, static_cast<uint32_t>(WM_KEYDOWN));
+    EXPECT_EQ(out[0].wParam, static_cast<uint32_t>('A'));
+    EXPECT_EQ(out[0].character, 'a');
+    EXPECT_EQ(out[1].message, static_cast<uint32_t>(WM_KEYUP));
+    EXPECT_EQ(out[2].wParam, static_cast<uint32_t>(VK_UP));
+    EXPECT_EQ(out[2].character, 0);
+    EXPECT_TRUE(Pump().empty());
+}
+
+TEST_F(SdlBackendTest, PointerPositionsArriveInFrameCoordinatesPulledIntoTheFrame) {
+    SDL_Window* window = Window();
+    ASSERT_NE(window, nullptr);
+    const Uint32 id = SDL_GetWindowID(window);
+    int windowWidth = 0;
+    int windowHeight = 0;
+    SDL_GetWindowSize(window, &windowWidth, &windowHeight);
+
+    Push(Motion(windowWidth / 4, windowHeight / 2, SDL_BUTTON_LMASK, id));
+    Push(Motion(-40, windowHeight + 300, 0, id));
+    Push(Motion(windowWidth * 2, -5, 0, id));
+    const auto out = Pump();
+    ASSERT_EQ(out.size(), 3u);
+    EXPECT_EQ(out[0].message, static_cast<uint32_t>(WM_MOUSEMOVE));
+    EXPECT_NEAR(LoWord(out[0].lParam), kWidth / 4, 1);
+    EXPECT_NEAR(HiWord(out[0].lParam), kHeight / 2, 1);
+    EXPECT_EQ(out[0].wParam, static_cast<uint32_t>(MK_LBUTTON));
+    EXPECT_EQ(out[1].lParam, MakeLParam(0, kHeight - 1));
+    EXPECT_EQ(out[2].lParam, MakeLParam(kWidth - 1, 0));
+}
+
+TEST_F(SdlBackendTest, WarpingThePointerReportsItWhereItWasPut) {
+    const Point targets[] = {{123, 456}, {0, 0}, {799, 599}, {400, 1}};
+    for (const Point& target : targets) {
+        backend_.WarpPointer(target.x, target.y);
+        const auto out = Pump();
+        ASSERT_FALSE(out.empty());
+        EXPECT_EQ(out.back().message, static_cast<uint32_t>(WM_MOUSEMOVE));
+        EXPECT_EQ(out.back().lParam, MakeLParam(target.x, target.y)) << target.x << "," << target.y;
+    }
+}
+
+TEST_F(SdlBackendTest, WheelCloseAndFocusComeThroughTheQueue) {
+    Push(Wheel(2));
+    SDL_Event lost = sdl_events::Window(SDL_WINDOWEVENT_FOCUS_LOST);
+    Push(lost);
+    Push(sdl_events::Window(SDL_WINDOWEVENT_CLOSE));
+    Push(Quit());
+    const auto out = Pump();
+    ASSERT_EQ(out.size(), 3u);
+    EXPECT_EQ(out[0].message, static_cast<uint32_t>(WM_MOUSEWHEEL));
+    EXPECT_EQ(static_cast<int16_t>(HiWord(out[0].wParam)), 240);
+    EXPECT_EQ(out[1].message, static_cast<uint32_t>(WM_ACTIVATE));
+    EXPECT_EQ(LoWord(out[1].wParam), WA_INACTIVE);
+    EXPECT_EQ(out[2].message, static_cast<uint32_t>(WM_DESTROY));
+}
+
+TEST_F(SdlBackendTest, PresentUploadsOnlyTheChangedRectangle) {
+    std::vector<uint16_t> frame(kWidth * kHeight, kRed);
+    backend_.Present(frame.data(), kWidth, kHeight, {0, 0, kWidth, kHeight});
+    EXPECT_EQ(ScreenPixel(200, 300), kRed);
+    EXPECT_EQ(ScreenPixel(600, 300), kRed);
+
+    // Both halves change in memory, but only the left half is said to have changed.
+    std::fill(frame.begin(), frame.end(), kGreen);
+    for (int y = 0; y < kHeight; ++y)
+        std::fill_n(frame.begin() + y * kWidth, kWidth / 2, kBlue);
+    backend_.Present(frame.data(), kWidth, kHeight, {0, 0, kWidth / 2, kHeight});
+    EXPECT_EQ(ScreenPixel(200, 300), kBlue);
+    EXPECT_EQ(ScreenPixel(600, 300), kRed);
+
+    // A rectangle reaching past the frame is cut to it.
+    backend_.Present(frame.data(), kWidth, kHeight, {-100, -100, kWidth + 100, kHeight + 100});
+    EXPECT_EQ(ScreenPixel(600, 300), kGreen);
+}
+
+TEST_F(SdlBackendTest, AudioCallbackFillsStereoFramesOnTheDevice) {
+    std::atomic<int> calls{0};
+    std::atomic<int> lastFrames{0};
+    AudioSpec obtained{};
+    ASSERT_TRUE(backend_.OpenAudio({44100, 2, 512}, obtained, [&](int16_t* samples, int frames) {
+        for (int i = 0; i < frames * 2; ++i)
+            samples[i] = 1;
+        lastFrames = frames;
+        ++calls;
+    }));
+    EXPECT_GT(obtained.frequency, 0);
+    EXPECT_EQ(obtained.channels, 2);
+    EXPECT_GT(obtained.bufferFrames, 0);
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (calls < 2 && std::chrono::steady_clock::now() < giveUp)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_GE(calls, 2);
+    EXPECT_EQ(lastFrames, obtained.bufferFrames);
+
+    // While locked the callback does not run.
+    backend_.LockAudio();
+    const int before = calls;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(calls, before);
+    backend_.UnlockAudio();
+    backend_.CloseAudio();
+
+    EXPECT_FALSE(backend_.OpenAudio({44100, 2, 512}, obtained, nullptr));
+}
+
+TEST_F(SdlBackendTest, MessageBoxWithoutADisplayGoesToStandardErrorAsUtf8) {
+    testing::internal::CaptureStderr();
+    backend_.ShowMessageBox("\xCE\xF8\xE8\xE1\xEA\xE0",
+                            "DirectDrawCreate \xED\xE5 \xF3\xE4\xE0\xEB\xEE\xF1\xFC");
+    const std::string printed = testing::internal::GetCapturedStderr();
+    EXPECT_NE(printed.find("Ошибка: DirectDrawCreate не удалось"), std::string::npos) << printed;
+}
+
+TEST_F(SdlBackendTest, ExitProcessEndsWithTheCodeAfterWritingOutBufferedOutput) {
+    const std::string path = testing::TempDir() + "sdl_backend_exit.txt";
+    std::remove(path.c_str());
+    EXPECT_EXIT(
+        {
+            std::FILE* file = std::fopen(path.c_str(), "w");
+            std::fputs("last words", file);
+            backend_.ExitProcess(7);
+        },
+        testing::ExitedWithCode(7), "");
+    std::ifstream written(path);
+    std::string text;
+    std::getline(written, text);
+    EXPECT_EQ(text, "last words");
+}
+
+} // namespace
