@@ -1,15 +1,13 @@
 // Pack files: the archive reader, its entry decoders and the lookup of resources by name.
 #pragma once
 
-#include <bit>
+#include "services/structs.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
-
-static_assert(std::endian::native == std::endian::little,
-              "archive records are read straight from little-endian files");
 
 // ---- Archive layout -----------------------------------------------------------------------
 
