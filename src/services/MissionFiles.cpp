@@ -11,7 +11,7 @@
 #include "services/Errors.h"
 #include "services/structs.h"
 
-tMissionLevels MissionLevels;
+alignas(4) tMissionLevels MissionLevels;
 std::string CurrentMission;
 
 namespace {
@@ -125,7 +125,9 @@ std::string UpperCaseName(const std::string& text) {
 }
 
 void ClampLevelCount(tMissionLevels& store) {
-    store.count = std::clamp<int32_t>(store.count, 0, kMaxMissionLevels);
+    // By value: the count of a packed record may sit at an odd address.
+    const int32_t count = store.count;
+    store.count = std::clamp<int32_t>(count, 0, kMaxMissionLevels);
 }
 
 bool ReadMission(const std::string& missionName, tMissionLevels& store, uint8_t* order) {

@@ -78,7 +78,8 @@ constexpr int64_t kMissionOrderOffset = offsetof(tMissionFile, order);
 constexpr int64_t kMissionStoreOffset = offsetof(tMissionFile, store);
 
 // The levels of the mission being played (or edited).
-extern tMissionLevels MissionLevels;
+// Aligned so that its count can be passed by reference like any other integer.
+alignas(4) extern tMissionLevels MissionLevels;
 // Upper-case name of the mission being played; selects the file LoadMissionLevels reads.
 extern std::string CurrentMission;
 
