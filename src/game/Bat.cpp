@@ -1,0 +1,109 @@
+// The bat: steering by the mouse, moving pixel by pixel and pushing balls, losing it to a shot
+// and replacing it from the stock of spare bats.
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "game/GameSounds.h"
+#include "game/GameState.h"
+#include "game/UMain.h"
+#include "game/World.h"
+#include "platform/winapi.h"
+
+namespace {
+constexpr int kMaxBatStep = 90;
+constexpr int kBatSpeedOffset = 4; // the mouse moves the bat by (speed + 4) / 10 of its travel
+constexpr int kBatSpeedDivisor = 10;
+// The pointer is kept away from the screen's side edges so it never stops at them.
+constexpr int kPointerLeftLimit = 50;
+constexpr int kPointerRightLimit = 750;
+constexpr int kPointerHomeX = 400;
+
+constexpr double kPushContactRadius = 8;
+constexpr double kPushLowContactY = 510;
+constexpr double kPushLead = 3; // a moving bat adds a third of its step to the contact point
+constexpr int kPushStepMs = 5;
+// A pushed ball is stepped until it is clear of the bat; each step moves it 0.2 pixels, so
+// this allows 200 pixels of travel before giving up on a ball that cannot get free.
+constexpr int kMaxPushSteps = 1000;
+
+constexpr int kNewBatGraceMs = 2000;
+
+bool TouchesBat(const tBall& ball, int batX) {
+    for (int s = 0; s + 1 < kBatOutlinePoints; ++s) {
+        const tVec a = {batX + BatOutline[s].x, kBatTop + BatOutline[s].y};
+        const tVec b = {batX + BatOutline[s + 1].x, kBatTop + BatOutline[s + 1].y};
+        if (Touches({ball.fx, ball.fy}, a, b, kPushContactRadius)) return true;
+    }
+    return false;
+}
+} // namespace
+
+void tMainMode::MouseMove(int x, int y) {
+    tGameState& st = GameState;
+    if (st.demo == 1 || st.batX == kBatDestroyed) {
+        Idle();
+        return;
+    }
+    int newX = st.batX + (x - LastMouseX) * (CurrentBatSpeed() + kBatSpeedOffset) /
+                             kBatSpeedDivisor;
+    if (x > kPointerRightLimit || x < kPointerLeftLimit) {
+        LastMouseX = kPointerHomeX;
+        SetCursorPos(kPointerHomeX, y);
+        tmode::MouseMove(x, y);
+        LastMouseX = kPointerHomeX;
+    } else {
+        tmode::MouseMove(x, y);
+    }
+    newX = std::clamp(newX, 0, kBatMaxX);
+    MoveBat(newX - st.batX);
+}
+
+void MoveBat(int delta) {
+    tGameState& st = GameState;
+    if (st.batX == kBatDestroyed) return;
+    delta = std::clamp(delta, -kMaxBatStep, kMaxBatStep);
+    const int x0 = st.batX;
+    const int steps = std::abs(delta);
+    for (int s = 1; s <= steps; ++s) {
+        st.batX = x0 + delta * s / steps;
+        for (int i = 1; i <= st.ballCount; ++i) {
+            tBall& ball = st.Ball(i);
+            if (ball.cooldown != 0 || !TouchesBat(ball, st.batX)) continue;
+            RequestSound(kBatSound[BallClass(ball)]);
+            double vx = ball.vx, vy = ball.vy;
+            BatBounce(vx, vy, static_cast<int>(ball.fx - st.batX + delta / kPushLead));
+            if (ball.fy > kPushLowContactY) vy = -vy;
+            ball.vx = vx;
+            ball.vy = vy;
+            ball.lastBatHit = st.now;
+            ball.cooldown = 1;
+            ball.touching = 1;
+            ball.active = 1;
+        }
+    }
+    for (int i = 1; i <= st.ballCount; ++i)
+        for (int n = 0; n < kMaxPushSteps && st.Ball(i).touching == 1; ++n)
+            BallStep(i, kPushStepMs);
+    WorldUpdate();
+    if (MainMode) MainMode->Redraw(FullRedraw != 0);
+}
+
+bool UpdateBat(int dt) {
+    tGameState& st = GameState;
+    st.newBatTimer = std::max(0, st.newBatTimer - dt);
+    if (st.batDeadTimer <= 0) return false;
+    st.batDeadTimer -= dt;
+    if (st.batDeadTimer > 0 || st.simulation) return false;
+    st.batDeadTimer = 0;
+    std::memset(st.plan, 0, sizeof st.plan);
+    if (st.lives > 0) {
+        --st.lives;
+        FullRedraw = 1;
+        st.newBatTimer = kNewBatGraceMs;
+        st.batX = kBatStartX;
+        return false;
+    }
+    if (MainMode) MainMode->GameOver();
+    return true;
+}

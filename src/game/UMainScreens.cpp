@@ -1,0 +1,32 @@
+// How the main game mode hands over to the other screens in play.
+#include "game/UHiscores.h"
+#include "game/UMain.h"
+#include "game/UStartMenu.h"
+#include "modes/UMessage.h"
+
+namespace {
+void ShowNoticeBox(const std::string& title, const std::string& line1, const std::string& line2) {
+    MesMode->Kind = tMesMode::kNotice;
+    MesMode->Title = title;
+    MesMode->Line1 = line1;
+    MesMode->Line2 = line2;
+    RunModal(MesMode);
+}
+
+void PushStartMenu() { PushMode(StartMenuMode); }
+
+void HideResume() {
+    StartMenuMode->Buttons[kResumeButton].Visible = false;
+    StartMenuMode->Buttons[kDemonstrationButton].Visible = true;
+}
+
+int32_t TenthPlace(const std::string& mission) {
+    return ScoreTables[FindOrCreateTable(mission)].Entries[kScorePlaces - 1].Score;
+}
+
+void EnterHighScore(const std::string& mission, int32_t score) { InsertHighScore(mission, score); }
+} // namespace
+
+const tGameScreens RealGameScreens = {ShowNoticeBox, PushStartMenu,  RunAttentionNotice,
+                                      HideResume,    TenthPlace, EnterHighScore};
+tGameScreens GameScreens = RealGameScreens;
