@@ -50,16 +50,16 @@ void Present(benchmark::State& state, const Rect& changed) {
 void BM_PresentFullFrame(benchmark::State& state) {
     Present(state, {0, 0, kWidth, kHeight});
 }
-BENCHMARK(BM_PresentFullFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PresentFullFrame)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
 
 void BM_PresentSmallRectangle(benchmark::State& state) {
     Present(state, {368, 268, 368 + kSmallSide, 268 + kSmallSide});
 }
-BENCHMARK(BM_PresentSmallRectangle)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PresentSmallRectangle)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
 
 void BM_PresentNothingChanged(benchmark::State& state) {
     Present(state, {0, 0, 0, 0});
 }
-BENCHMARK(BM_PresentNothingChanged)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PresentNothingChanged)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
 
 } // namespace

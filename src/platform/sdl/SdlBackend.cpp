@@ -57,6 +57,7 @@ struct SdlBackend::State {
     SDL_Texture* texture = nullptr;
     int frameWidth = kDefaultFrameWidth;
     int frameHeight = kDefaultFrameHeight;
+    Uint32 textureFormat = 0;
     int textureWidth = 0;
     int textureHeight = 0;
     // The texture no longer holds the last frame (new, or lost with the render device): the
@@ -68,10 +69,20 @@ struct SdlBackend::State {
     int audioChannels = 0;
     AudioCallback audioCallback;
 
+    // The texture takes the window's own format, so drawing it to the screen is a plain
+    // (scaled) copy; the frame's 5-6-5 pixels are converted as they are uploaded, and only
+    // where they changed. A renderer that cannot make such a texture gets a 5-6-5 one.
     bool CreateTexture() {
         if (texture) SDL_DestroyTexture(texture);
-        texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB565, SDL_TEXTUREACCESS_STREAMING,
-                                    frameWidth, frameHeight);
+        const Uint32 formats[] = {SDL_GetWindowPixelFormat(window), SDL_PIXELFORMAT_RGB565};
+        texture = nullptr;
+        for (Uint32 format : formats) {
+            if (format == SDL_PIXELFORMAT_UNKNOWN) continue;
+            texture = SDL_CreateTexture(renderer, format, SDL_TEXTUREACCESS_STREAMING, frameWidth,
+                                        frameHeight);
+            textureFormat = format;
+            if (texture) break;
+        }
         textureWidth = texture ? frameWidth : 0;
         textureHeight = texture ? frameHeight : 0;
         textureStale = true;
@@ -256,8 +267,18 @@ void SdlBackend::Present(const uint16_t* pixels, int width, int height, const Re
     }
     const SDL_Rect rect{area.left, area.top, area.Width(), area.Height()};
     const uint16_t* first = pixels + static_cast<size_t>(area.top) * width + area.left;
-    if (SDL_UpdateTexture(s.texture, &rect, first, width * kBytesPerPixel) != 0) {
-        ReportSdlError("SDL_UpdateTexture");
+    void* target = nullptr;
+    int targetPitch = 0;
+    if (SDL_LockTexture(s.texture, &rect, &target, &targetPitch) != 0) {
+        ReportSdlError("SDL_LockTexture");
+        return;
+    }
+    const int converted =
+        SDL_ConvertPixels(rect.w, rect.h, SDL_PIXELFORMAT_RGB565, first, width * kBytesPerPixel,
+                          s.textureFormat, target, targetPitch);
+    SDL_UnlockTexture(s.texture);
+    if (converted != 0) {
+        ReportSdlError("SDL_ConvertPixels");
         return;
     }
     s.textureStale = false;
