@@ -271,6 +271,14 @@ TEST(DeltaAudioDecode, HeaderHandling) {
                   plain.size());
         EXPECT_EQ(out, decoded);
     }
+    // Bare samples whose first code byte is "R" would be taken for a wave header, so the
+    // writer refuses them for a header-handled method (the fuzzer found this one).
+    Bytes bare(67, 0xF8);
+    bare.push_back(0x24);
+    Bytes encoded;
+    EXPECT_FALSE(DeltaAudioEncode(bare.data(), bare.size(), true, 8, encoded));
+    ASSERT_TRUE(DeltaAudioEncode(bare.data(), bare.size(), false, 8, encoded));
+    EXPECT_EQ(encoded[0], 'R');
 }
 
 TEST(DeltaAudioRoundTrip, DecodesToTheEncodersOwnRebuild) {

@@ -28,13 +28,41 @@ std::vector<uint8_t> PackBitWriter::Finish() {
 
 namespace {
 
-constexpr size_t kByteValues = 256;
-constexpr uint16_t kNoCode = 0; // never a string code, so it marks an empty slot
+// The strings of the table, as (code, next byte) → code, in an open-addressed hash that is
+// small enough to clear on every reset.
+class LzwDictionary {
+  public:
+    LzwDictionary() : slots_(kSlots, kEmpty) {}
+    void Clear() { std::fill(slots_.begin(), slots_.end(), kEmpty); }
+
+    // The slot of the string `code` followed by `byte`: it holds that string's code, or
+    // kEmpty when the string is not in the table yet.
+    uint32_t& Find(uint32_t code, uint8_t byte) {
+        const uint32_t key = code << 8 | byte;
+        size_t at = (key * kHashMultiplier) >> (32 - kSlotBits);
+        while (slots_[at] != kEmpty && slots_[at] >> kCodeBits != key) at = (at + 1) & (kSlots - 1);
+        return slots_[at];
+    }
+    static uint32_t CodeIn(uint32_t slot) { return slot & ((1u << kCodeBits) - 1); }
+    static uint32_t Slot(uint32_t code, uint8_t byte, uint32_t newCode) {
+        return (code << 8 | byte) << kCodeBits | newCode;
+    }
+    // New codes start at 258, so no filled slot is zero.
+    static constexpr uint32_t kEmpty = 0;
+
+  private:
+    // Twice the number of string codes keeps the probes short.
+    static constexpr int kSlotBits = 13;
+    static constexpr size_t kSlots = size_t(1) << kSlotBits;
+    static constexpr int kCodeBits = kLzwMaxWidth;
+    static constexpr uint32_t kHashMultiplier = 2654435761u;
+    static_assert(kLzwMaxWidth + 8 + kCodeBits <= 32 && (1u << kSlotBits) > 2 * kLzwMaxCode);
+    std::vector<uint32_t> slots_;
+};
 
 class LzwEncoder {
   public:
-    explicit LzwEncoder(LzwEncodeStats& stats)
-        : children_((kLzwMaxCode + 1) * kByteValues, kNoCode), stats_(stats) {}
+    explicit LzwEncoder(LzwEncodeStats& stats) : stats_(stats) {}
 
     std::vector<uint8_t> Encode(const uint8_t* data, size_t size) {
         if (size == 0) {
@@ -43,14 +71,14 @@ class LzwEncoder {
         }
         uint32_t current = data[0];
         for (size_t i = 1; i < size; ++i) {
-            uint16_t& child = children_[current * kByteValues + data[i]];
-            if (child != kNoCode) {
-                current = child;
+            uint32_t& slot = dictionary_.Find(current, data[i]);
+            if (slot != LzwDictionary::kEmpty) {
+                current = LzwDictionary::CodeIn(slot);
                 continue;
             }
             Emit(current);
             if (next_ <= kLzwMaxCode) {
-                child = uint16_t(next_++);
+                slot = LzwDictionary::Slot(current, data[i], next_++);
             } else {
                 Reset();
             }
@@ -81,11 +109,11 @@ class LzwEncoder {
         out_.Put(kLzwControlCode, width_);
         width_ = kLzwMinWidth;
         next_ = kLzwFirstFreeCode;
-        std::fill(children_.begin(), children_.end(), kNoCode);
+        dictionary_.Clear();
         ++stats_.resets;
     }
 
-    std::vector<uint16_t> children_; // code × byte → the code of that string plus the byte
+    LzwDictionary dictionary_;
     LzwEncodeStats& stats_;
     PackBitWriter out_;
     int width_ = kLzwMinWidth;
@@ -153,6 +181,10 @@ bool DeltaAudioEncode(const uint8_t* data, size_t size, bool header, int bits,
         AppendSample(rebuilt, accumulator);
     }
     const std::vector<uint8_t> packed = writer.Finish();
+    // The reader takes any header-handled entry whose first stored byte is "R" for a wave
+    // file, so bare samples must not start their codes with that byte.
+    if (header && headerLength == 0 && !packed.empty() && packed[0] == kWaveHeaderFirstByte)
+        return false;
     encoded.insert(encoded.end(), packed.begin(), packed.end());
     if (decoded != nullptr) *decoded = std::move(rebuilt);
     return true;
@@ -193,7 +225,8 @@ bool EncodeEntry(const PackWriterEntry& entry, uint8_t& method, std::vector<uint
         if (DeltaAudioEncode(data.data(), data.size(), wave, bits, stored, &unpacked)) return true;
         error = "entry " + entry.name + ": cannot be delta coded with " + std::to_string(bits) +
                 " bits (needs 4, 6 or 8 bits, whole 16-bit samples and, for a wave file, its "
-                "\"data\" marker)";
+                "\"data\" marker; bare samples whose codes start with the byte \"R\" need a "
+                "method without header handling)";
         return false;
     }
     error = "entry " + entry.name + ": unknown method " + std::to_string(method);

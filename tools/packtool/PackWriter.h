@@ -34,7 +34,8 @@ std::vector<uint8_t> LzwEncode(const uint8_t* data, size_t size, LzwEncodeStats*
 // step that comes closest without leaving the 16-bit range. With `header`, data starting with
 // "R" keep everything up to the first "data" marker and its chunk size unchanged. `decoded`
 // receives what the reader will return. False for other widths, a header without the marker,
-// or an odd number of sample bytes (the reader rebuilds whole samples only).
+// an odd number of sample bytes (the reader rebuilds whole samples only), or, with `header`,
+// bare samples whose first code byte would be "R" (the reader would look for a header).
 bool DeltaAudioEncode(const uint8_t* data, size_t size, bool header, int bits,
                       std::vector<uint8_t>& encoded, std::vector<uint8_t>* decoded = nullptr);
 
