@@ -101,6 +101,19 @@ TEST_F(SdlBackendTest, KeyDownFollowedByItsTextBecomesOneKeyDownWithTheCharacter
     EXPECT_TRUE(Pump().empty());
 }
 
+TEST_F(SdlBackendTest, KeysHeldDownAreKnownToGetKeyStateSystemKeysToo) {
+    Push(KeyDown(SDLK_LALT, SDL_SCANCODE_LALT, KMOD_LALT));
+    Push(KeyDown(SDLK_z, SDL_SCANCODE_Z));
+    Pump();
+    EXPECT_LT(GetKeyState(VK_MENU), 0);
+    EXPECT_LT(GetKeyState('Z'), 0);
+    Push(KeyUp(SDLK_LALT, SDL_SCANCODE_LALT));
+    Push(KeyUp(SDLK_z, SDL_SCANCODE_Z));
+    Pump();
+    EXPECT_GE(GetKeyState(VK_MENU), 0);
+    EXPECT_GE(GetKeyState('Z'), 0);
+}
+
 TEST_F(SdlBackendTest, PointerPositionsArriveInFrameCoordinatesPulledIntoTheFrame) {
     SDL_Window* window = Window();
     ASSERT_NE(window, nullptr);
