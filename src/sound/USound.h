@@ -1,0 +1,51 @@
+// The sound manager: loads the game's effects and music, plays effects by number, applies the
+// volumes. The editor links a copy whose operations do nothing (sound/editor/USound.cpp).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+// Makes the program's folder current (SoundProgramFolder), starts the mixer and loads the 18
+// effects of "audio\sounds.dat", the four ".cas" samples and the music. When the mixer cannot
+// start nothing is loaded, and every later call is still made and stays silent.
+void InitSound();
+// Effects volume for a level of the options, 1 (silent) to 9 (full). PlaySound does nothing
+// at all while the level last set here is 0.
+void SetEffectsVolume(int level);
+// Music volume for a level of the options, 1 (silent) to 9.
+void SetMusicVolume(int level);
+void PlayMusic();
+void StopMusic();
+// Plays the effect with this number, unless the same number played within the last 5 ms, the
+// effects level is 0 or the game is simulating ahead. Numbers without an effect play nothing.
+void PlaySound(int number);
+void ShutdownSound();
+
+// ---- Game only: what the editor's silent copy does not define ----
+
+// The folder InitSound makes current before it loads anything. The program body sets it to the
+// program's folder; empty leaves the current folder as it is (it already is that folder once
+// the program has started).
+extern std::string SoundProgramFolder;
+
+constexpr int kSoundEntryCount = 18; // wave entries of "audio\sounds.dat"
+constexpr int kSoundFileCount = 4;   // exp1, exp2, exp3 and wow
+// Sample handles of the loaded effects (entries counted from 1; 0 when not loaded), and the
+// music's module handle.
+extern int EffectSamples[kSoundEntryCount + 1];
+extern int FileSamples[kSoundFileCount];
+extern int MusicModule;
+
+// What an entry of the sound archive holds, from the fields of its wave header.
+struct WaveEntryFormat {
+    bool stereo = false;
+    bool sixteenBit = false;
+    uint16_t rate = 0;
+    size_t dataOffset = 0; // where the samples start
+    size_t dataBytes = 0;  // their length, as the data chunk gives it
+};
+// Reads the wave header fields at their fixed offsets. False when a field or the samples lie
+// beyond the entry's bytes, the data chunk claims more than the entry holds, or the rate is
+// not one the mixer takes (1 to 65535 Hz).
+bool ReadWaveEntry(const uint8_t* entry, size_t size, WaveEntryFormat& format);
