@@ -18,6 +18,9 @@ struct SplitCase {
     StringArr expected;
 };
 
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const SplitCase& c, std::ostream* os) { *os << c.label; }
+
 class SplitQuotedTest : public ::testing::TestWithParam<SplitCase> {};
 
 TEST_P(SplitQuotedTest, GivesTheExpectedParts) {
