@@ -19,7 +19,9 @@ struct SplitCase {
 };
 
 // Names the case in test listings instead of dumping its bytes.
-void PrintTo(const SplitCase& c, std::ostream* os) { *os << c.label; }
+void PrintTo(const SplitCase& c, std::ostream* os) {
+    *os << c.label;
+}
 
 class SplitQuotedTest : public ::testing::TestWithParam<SplitCase> {};
 
