@@ -64,6 +64,8 @@ void InitCursor();
 void SetCursorImage(int index);
 void MoveCursor(int x, int y);
 void DrawCursor(const Surface& surface);
+// The hotspot of a cursor slot: the image pixel placed under the mouse position.
+Point CursorHotspot(int slot);
 void HideCursor(const Surface& surface);
 // Restores the two cursor surfaces after a task switch; false when a restore gave up and the
 // rest of DxRestore must wait for a later call.

@@ -1,6 +1,7 @@
 // Display set-up and image loading: DxInit, loadsurface and the caches of loaded images.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -8,8 +9,15 @@
 #include "platform/gdi.h"
 #include "platform/winapi.h"
 
+class tmode;
+
+// The mode DxInit makes current at its end; each program body sets it to its init mode.
+extern tmode* FirstMode;
+
 // Sets the display up in its fifteen steps; never returns on a set-up failure.
 void DxInit(WindowHandle window);
+// Exit code of the process when the display cannot be set up.
+constexpr int kDisplaySetupFailedExitCode = 1;
 
 // Loads the named resource into a new system-memory surface; failures end the program.
 void loadsurface(const std::string& name, Surface& surface);
@@ -21,3 +29,34 @@ void ReleaseScriptBitmap(std::shared_ptr<Dib>& bitmap);
 void DetachScriptBitmap(const std::shared_ptr<Dib>& bitmap);
 // Releases the loaded-image cache (the display's finalisation).
 void ReleaseLoadedImages();
+
+// ---- The loaded-image cache: slots 1 .. Count in load order, never emptied during a run ----
+constexpr int kImageCacheSlots = 256;
+// The most images the cache takes; the next one ends the program.
+constexpr int kImageCacheLimit = 254;
+struct tcashedsurfaces {
+    std::string Names[kImageCacheSlots + 1];
+    Surface Surfaces[kImageCacheSlots + 1];
+    int Count = 0;
+};
+extern tcashedsurfaces CashedSurfaces;
+
+// ---- The script bitmap cache: the editor keeps the bitmaps its image scripts ask for ----
+constexpr int kScriptBitmapSlots = 16;
+constexpr size_t kScriptBitmapNameLength = 64;
+enum : int { kScriptSlotFree = 0, kScriptSlotUsed = 1 };
+struct TScriptBitmapSlot {
+    uint32_t PixelCount = 0;
+    std::shared_ptr<Dib> Bitmap;
+    int State = kScriptSlotFree;
+    uint32_t Score = 0;
+    std::string Name;
+};
+extern TScriptBitmapSlot ScriptBitmaps[kScriptBitmapSlots];
+// Set by the editor: SurfaceToBitmap then keeps its bitmaps in ScriptBitmaps. The game leaves it
+// clear and every bitmap belongs to its caller.
+extern bool ScriptBitmapCacheEnabled;
+
+// Largest image side and pixel count the loader accepts; a header claiming more is corrupt.
+constexpr int kMaxImageSide = 16384;
+constexpr int64_t kMaxImagePixels = 16 * 1024 * 1024;

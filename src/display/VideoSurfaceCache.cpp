@@ -1,0 +1,85 @@
+// The video-memory surface cache: often-drawn images get a video-memory copy, rebuilt from their
+// system-memory master after the display was lost, and given back when something more important
+// needs the room.
+#include <string>
+
+#include "display/DxUse.h"
+#include "frame/Ulog.h"
+
+TVideoSurfaceInfo VideoSurfaces[kVideoCacheCapacity];
+int VideoSurfaceCount = 0;
+
+namespace {
+
+constexpr int kRestoreAttempts = 5;
+
+// Index of the entry with the lowest priority, the first of equals; -1 when the cache is empty.
+int LowestPriorityEntry() {
+    int lowest = -1;
+    for (int i = 0; i < VideoSurfaceCount; ++i)
+        if (lowest < 0 || VideoSurfaces[i].Priority < VideoSurfaces[lowest].Priority) lowest = i;
+    return lowest;
+}
+
+} // namespace
+
+void MoveToVideoMemory(Surface& surface, int priority) {
+    if (!surface) return;
+    WriteLog("Moving surface to video memory");
+    SurfaceDesc desc;
+    surface->GetSurfaceDesc(desc);
+    WriteLog("Surface size: " + std::to_string(desc.width) + "*" + std::to_string(desc.height));
+    for (;;) {
+        Surface copy = DxCreateVideoSurface(desc.width, desc.height);
+        if (!copy) {
+            const int lowest = LowestPriorityEntry();
+            if (lowest < 0 || VideoSurfaces[lowest].Priority >= priority) return;
+            EvictLowestPriority();
+            continue;
+        }
+        if (VideoSurfaceCount >= kVideoCacheCapacity) return;
+        copy->BltFast(0, 0, surface, nullptr, DDBLTFAST_WAIT);
+        // The images handed to the cache are drawn with black as their transparent colour; the
+        // copy must draw the same way.
+        copy->SetColorKey(DDCKEY_SRCBLT, ColorKey{0, 0});
+        TVideoSurfaceInfo& entry = VideoSurfaces[VideoSurfaceCount++];
+        entry.Width = desc.width;
+        entry.Height = desc.height;
+        entry.Priority = priority;
+        entry.Variable = &surface;
+        entry.Master = surface;
+        surface = copy;
+        return;
+    }
+}
+
+void EvictLowestPriority() {
+    WriteLog("Removing surface from video memory");
+    const int lowest = LowestPriorityEntry();
+    if (lowest >= 0) {
+        TVideoSurfaceInfo& entry = VideoSurfaces[lowest];
+        *entry.Variable = entry.Master;
+        const int last = --VideoSurfaceCount;
+        if (lowest != last) entry = std::move(VideoSurfaces[last]);
+        VideoSurfaces[last] = TVideoSurfaceInfo{};
+    }
+    WriteLog("Removing successfull");
+}
+
+void RestoreVideoSurfaces() {
+    for (int i = 0; i < VideoSurfaceCount; ++i) {
+        const TVideoSurfaceInfo& entry = VideoSurfaces[i];
+        const Surface& copy = *entry.Variable;
+        bool restored = false;
+        for (int attempt = 0; attempt < kRestoreAttempts && !restored; ++attempt)
+            restored = copy && copy->Restore() == DD_OK;
+        if (!restored) DxClose("Unable to restore video surface");
+        copy->BltFast(0, 0, entry.Master, nullptr, DDBLTFAST_WAIT);
+    }
+}
+
+void ReleaseVideoSurfaces() {
+    for (TVideoSurfaceInfo& entry : VideoSurfaces)
+        entry = TVideoSurfaceInfo{};
+    VideoSurfaceCount = 0;
+}
