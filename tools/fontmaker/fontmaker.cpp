@@ -49,6 +49,8 @@ constexpr int kFullCoverage = 15;
 constexpr int kMonoThreshold = 128;
 constexpr int kSubpixelsPerPixel = 64;
 constexpr int kSmallestPixelSize = 4;
+// Some technical faces have blanks too narrow to part words at a few pixels per em.
+constexpr double kMinimumBlankPerEm = 0.3;
 // Engine spacing added after every character: the stored advances leave it out.
 constexpr int kEngineSpacing = 1;
 
@@ -245,7 +247,7 @@ InkGlyph RenderCode(Renderer& renderer, int code, const Options& options, bool m
     return glyph;
 }
 
-RenderedSet RenderAll(Renderer& renderer, const Options& options, bool mono) {
+RenderedSet RenderAll(Renderer& renderer, const Options& options, bool mono, int pixelSize) {
     RenderedSet set;
     bool any = false;
     for (int code = kFirstCode; code < 256; ++code) {
@@ -256,7 +258,10 @@ RenderedSet RenderAll(Renderer& renderer, const Options& options, bool mono) {
         set.bottom = any ? std::min(set.bottom, glyph.Bottom()) : glyph.Bottom();
         any = true;
     }
-    if (!set.glyphs[kNoBreakSpace].present) set.glyphs[kNoBreakSpace] = set.glyphs[kBlankCode];
+    InkGlyph& blank = set.glyphs[kBlankCode];
+    blank.advance = std::max(blank.advance,
+                             static_cast<int>(std::ceil(pixelSize * kMinimumBlankPerEm)));
+    if (!set.glyphs[kNoBreakSpace].present) set.glyphs[kNoBreakSpace] = blank;
     return set;
 }
 
@@ -272,7 +277,7 @@ int ChoosePixelSize(Renderer& renderer, const Options& options, int shadow, bool
     }
     for (int size : sizes) {
         renderer.SetSize(size);
-        const RenderedSet set = RenderAll(renderer, options, mono);
+        const RenderedSet set = RenderAll(renderer, options, mono, size);
         if (set.top - set.bottom + shadow <= options.height) return size;
     }
     Fail("no size of this font fits " + std::to_string(options.height) + " rows");
@@ -319,7 +324,7 @@ CellFont MakeStartupFont(const Options& options) {
     Renderer renderer(options.source, options);
     const int size = ChoosePixelSize(renderer, options, kShadowOffset, true);
     renderer.SetSize(size);
-    RenderedSet set = RenderAll(renderer, options, true);
+    RenderedSet set = RenderAll(renderer, options, true, size);
     // The widest letters (Ш, Щ, Ж, W, ...) are narrowed, never cut, to keep within the cell.
     for (int code = kFirstCode; code < 256; ++code) {
         InkGlyph& glyph = set.glyphs[code];
@@ -358,7 +363,7 @@ CellFont MakeAddedFont(const Options& options) {
     Renderer renderer(options.source, options);
     const int size = ChoosePixelSize(renderer, options, 0, false);
     renderer.SetSize(size);
-    const RenderedSet set = RenderAll(renderer, options, false);
+    const RenderedSet set = RenderAll(renderer, options, false, size);
     int widest = 0;
     for (const InkGlyph& glyph : set.glyphs) widest = std::max(widest, glyph.InkRight());
     const int cellWidth = std::max(2, RoundUp(widest, 2));
