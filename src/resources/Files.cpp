@@ -44,18 +44,16 @@ bool FailOpen() {
 // Decodes `stored` by the entry's method into `output` (unpacked size + spare bytes).
 bool DecodeEntry(const TPackEntry& entry, const std::vector<uint8_t>& stored, uint8_t* output) {
     const size_t size = entry.unpackedSize;
-    const int method = entry.method;
-    if (method == kPackStored) {
+    if (entry.method == kPackStored) {
         if (stored.size() != size) return false;
         if (size > 0) std::memcpy(output, stored.data(), size);
         return true;
     }
-    if (method == kPackLzw) return LzwDecode(stored.data(), stored.size(), output, size) == size;
-    const bool wave = method > kPackDeltaWave && method < kPackDeltaWave + 10;
-    const bool raw = method > kPackDeltaRaw && method < kPackDeltaRaw + 10;
-    if (!wave && !raw) return false;
-    const int bits = method - (wave ? kPackDeltaWave : kPackDeltaRaw);
-    return DeltaAudioDecode(stored.data(), stored.size(), output, size, wave, bits) !=
+    if (entry.method == kPackLzw) return LzwDecode(stored.data(), stored.size(), output, size) == size;
+    bool header = false;
+    int bits = 0;
+    if (!PackAudioMethod(entry.method, header, bits)) return false;
+    return DeltaAudioDecode(stored.data(), stored.size(), output, size, header, bits) !=
            kDecodeFailed;
 }
 
@@ -170,6 +168,18 @@ uint32_t GetData(int index, PackBuffer& buffer) {
     }
     buffer = std::move(output);
     return entry.unpackedSize;
+}
+
+bool PackAudioMethod(uint8_t method, bool& header, int& bits) {
+    constexpr int kMethodsPerFamily = 10;
+    for (const uint8_t base : {kPackDeltaRaw, kPackDeltaWave}) {
+        if (method > base && method < base + kMethodsPerFamily) {
+            header = base == kPackDeltaWave;
+            bits = method - base;
+            return true;
+        }
+    }
+    return false;
 }
 
 // ---- Resource lookup ------------------------------------------------------------------------

@@ -64,6 +64,8 @@ enum TPackMethod : uint8_t {
     kPackDeltaRaw = 20,  // delta-coded 16-bit samples, no header
     kPackDeltaWave = 30, // the same after a wave file header that is copied unchanged
 };
+// Whether the method is one of delta audio (21-29, 31-39), and its header handling and bits.
+bool PackAudioMethod(uint8_t method, bool& header, int& bits);
 // Methods below this carry an unpacked checksum that GetData tests.
 constexpr uint8_t kPackFirstUncheckedMethod = 10;
 
@@ -133,6 +135,11 @@ size_t LzwDecode(const uint8_t* input, size_t inputSize, uint8_t* output, size_t
 // missing marker, a header longer than `size` or input too short for the samples.
 size_t DeltaAudioDecode(const uint8_t* input, size_t inputSize, uint8_t* output, size_t size,
                         bool header, int bits);
+
+// The wave header that header handling copies: everything through the first "data" marker
+// and the 4-byte chunk size after it. 0 when `data` does not start with "R"; kDecodeFailed
+// when it does but the marker or the chunk size is missing.
+size_t DeltaAudioHeaderLength(const uint8_t* data, size_t size);
 
 // The step a delta audio code adds to the running sample: index is code + lo, where lo is
 // -2^(bits-1). Shared with the writer so that both sides use one table.

@@ -158,6 +158,17 @@ size_t LzwDecode(const uint8_t* input, size_t inputSize, uint8_t* output, size_t
 
 // ---- Delta audio ----------------------------------------------------------------------------
 
+size_t DeltaAudioHeaderLength(const uint8_t* data, size_t size) {
+    if (size == 0 || data[0] != kWaveHeaderFirstByte) return 0;
+    for (size_t i = 0; i + kWaveTagLength <= size; ++i) {
+        if (std::memcmp(data + i, kWaveDataTag, kWaveTagLength) == 0) {
+            const size_t length = i + kWaveTagLength + kWaveChunkSizeLength;
+            return length <= size ? length : kDecodeFailed;
+        }
+    }
+    return kDecodeFailed;
+}
+
 int32_t DeltaAudioStep(int bits, int index) {
     DeltaAudioShape shape;
     if (!DeltaAudioShapeOf(bits, shape)) return 0;
@@ -174,20 +185,9 @@ size_t DeltaAudioDecode(const uint8_t* input, size_t inputSize, uint8_t* output,
     const int codes = 1 << bits;
     for (int c = 0; c < codes; ++c) steps[c] = uint32_t(DeltaAudioStep(bits, c + shape.lo));
 
-    size_t headerLength = 0;
-    if (header && inputSize > 0 && input[0] == kWaveHeaderFirstByte) {
-        const uint8_t* tag = nullptr;
-        for (size_t i = 0; i + kWaveTagLength <= inputSize; ++i) {
-            if (std::memcmp(input + i, kWaveDataTag, kWaveTagLength) == 0) {
-                tag = input + i;
-                break;
-            }
-        }
-        if (tag == nullptr) return kDecodeFailed;
-        headerLength = size_t(tag - input) + kWaveTagLength + kWaveChunkSizeLength;
-        if (headerLength > inputSize || headerLength > size) return kDecodeFailed;
-        std::memcpy(output, input, headerLength);
-    }
+    const size_t headerLength = header ? DeltaAudioHeaderLength(input, inputSize) : 0;
+    if (headerLength == kDecodeFailed || headerLength > size) return kDecodeFailed;
+    if (headerLength > 0) std::memcpy(output, input, headerLength);
     const size_t samplesSize = size - headerLength;
     const size_t count = samplesSize / 2;
     const uint8_t* in = input + headerLength;

@@ -121,9 +121,6 @@ class LzwEncoder {
 };
 
 constexpr uint8_t kWaveHeaderFirstByte = 'R';
-constexpr char kWaveDataTag[] = "data";
-constexpr size_t kWaveTagLength = 4;
-constexpr size_t kWaveChunkSizeLength = 4;
 constexpr int32_t kSampleMin = -32768;
 constexpr int32_t kSampleMax = 32767;
 
@@ -148,14 +145,8 @@ std::vector<uint8_t> LzwEncode(const uint8_t* data, size_t size, LzwEncodeStats*
 bool DeltaAudioEncode(const uint8_t* data, size_t size, bool header, int bits,
                       std::vector<uint8_t>& encoded, std::vector<uint8_t>* decoded) {
     if (bits != 4 && bits != 6 && bits != 8) return false;
-    size_t headerLength = 0;
-    if (header && size > 0 && data[0] == kWaveHeaderFirstByte) {
-        const uint8_t* end = data + size;
-        const uint8_t* tag = std::search(data, end, kWaveDataTag, kWaveDataTag + kWaveTagLength);
-        if (tag == end) return false;
-        headerLength = size_t(tag - data) + kWaveTagLength + kWaveChunkSizeLength;
-        if (headerLength > size) return false;
-    }
+    const size_t headerLength = header ? DeltaAudioHeaderLength(data, size) : 0;
+    if (headerLength == kDecodeFailed) return false;
     if ((size - headerLength) % 2 != 0) return false;
 
     const int codes = 1 << bits;
@@ -218,11 +209,10 @@ bool EncodeEntry(const PackWriterEntry& entry, uint8_t& method, std::vector<uint
         stored = data;
         return true;
     }
-    const bool wave = method > kPackDeltaWave && method < kPackDeltaWave + 10;
-    const bool raw = method > kPackDeltaRaw && method < kPackDeltaRaw + 10;
-    if (wave || raw) {
-        const int bits = method - (wave ? kPackDeltaWave : kPackDeltaRaw);
-        if (DeltaAudioEncode(data.data(), data.size(), wave, bits, stored, &unpacked)) return true;
+    bool header = false;
+    int bits = 0;
+    if (PackAudioMethod(method, header, bits)) {
+        if (DeltaAudioEncode(data.data(), data.size(), header, bits, stored, &unpacked)) return true;
         error = "entry " + entry.name + ": cannot be delta coded with " + std::to_string(bits) +
                 " bits (needs 4, 6 or 8 bits, whole 16-bit samples and, for a wave file, its "
                 "\"data\" marker; bare samples whose codes start with the byte \"R\" need a "
