@@ -53,6 +53,19 @@ class MapRandom {
     uint32_t seed_ = 0;
 };
 
+constexpr int kDissolveLanes = 16;
+
+// A select instead of a branch: the loop vectorises, and a dissolve step costs the same whether
+// few or many pixels switch.
+inline void DissolveBlock(uint16_t* __restrict screen, const uint16_t* __restrict next,
+                          uint8_t* __restrict work, int count, uint8_t threshold) {
+    for (int i = 0; i < count; ++i) {
+        const uint16_t mask = static_cast<uint16_t>(-static_cast<int>(work[i] <= threshold));
+        screen[i] = static_cast<uint16_t>((next[i] & mask) | (screen[i] & ~mask));
+        work[i] = static_cast<uint8_t>(work[i] | mask);
+    }
+}
+
 // Elapsed share of the duration, in `scale` steps (a zero duration is over at once).
 int Progress(uint32_t start, int duration, int scale) {
     if (duration <= 0) return scale;
@@ -238,13 +251,12 @@ void CombSlide(int duration) {
 
 void DissolveRow(uint16_t* screen, const uint16_t* next, uint8_t* work, int count, int level) {
     const uint8_t threshold = static_cast<uint8_t>(std::clamp(level, 0, 255));
-    // A select instead of a branch: the loop vectorises, and a dissolve pass costs the same
-    // whether few or many pixels switch.
-    for (int i = 0; i < count; ++i) {
-        const uint16_t mask = static_cast<uint16_t>(-static_cast<int>(work[i] <= threshold));
-        screen[i] = static_cast<uint16_t>((next[i] & mask) | (screen[i] & ~mask));
-        work[i] = static_cast<uint8_t>(work[i] | mask);
-    }
+    // Fixed-size blocks let the compiler vectorise the step at the project's optimisation level;
+    // the rest of the row takes the same step one pixel at a time.
+    int i = 0;
+    for (; i + kDissolveLanes <= count; i += kDissolveLanes)
+        DissolveBlock(screen + i, next + i, work + i, kDissolveLanes, threshold);
+    DissolveBlock(screen + i, next + i, work + i, count - i, threshold);
 }
 
 void InitEffects() {
