@@ -124,7 +124,7 @@ void JpegSilence(j_common_ptr) {}
 // The library reports errors by jumping back here, so nothing with a destructor may live in this
 // frame between setjmp and the end of decoding; the caller owns the output.
 bool DecodeJpeg(const uint8_t* data, size_t size, JpegImage* out) {
-    jpeg_decompress_struct info;
+    jpeg_decompress_struct info{};
     JpegErrors errors;
     info.err = jpeg_std_error(&errors.manager);
     errors.manager.error_exit = JpegFail;
