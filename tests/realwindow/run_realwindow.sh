@@ -14,7 +14,7 @@
 #                       DISPLAY set and WINDOW holding the window id (to drive the program)
 #
 # Exit status: 0 when the window appeared, the screenshot was taken and the program ended in
-# time (with the expected code); 1 otherwise; 2 for bad usage or a missing tool.
+# time (with the expected code); 1 otherwise; 2 for bad usage; 77 (skip) when a tool is missing.
 set -u
 
 screenshot=realwindow.png
@@ -48,7 +48,7 @@ fi
 for tool in Xvfb openbox xdotool xprop import; do
     if ! command -v "$tool" >/dev/null; then
         echo "missing tool: $tool" >&2
-        exit 2
+        exit 77
     fi
 done
 

@@ -6,8 +6,8 @@
 namespace {
 
 // Keys the engine does not name but a window message still reports.
-constexpr uint32_t kVkLeftWindows = 0x5B;
-constexpr uint32_t kVkRightWindows = 0x5C;
+constexpr uint32_t kVkLeftLogoKey = 0x5B;
+constexpr uint32_t kVkRightLogoKey = 0x5C;
 constexpr uint32_t kVkApplications = 0x5D;
 constexpr uint32_t kVkSeparator = 0x6C;
 constexpr uint32_t kVkPrintScreen = 0x2C;
@@ -176,9 +176,9 @@ uint32_t KeyByPlace(SDL_Scancode scancode) {
     case SDL_SCANCODE_RALT:
         return VK_MENU;
     case SDL_SCANCODE_LGUI:
-        return kVkLeftWindows;
+        return kVkLeftLogoKey;
     case SDL_SCANCODE_RGUI:
-        return kVkRightWindows;
+        return kVkRightLogoKey;
     default:
         return 0;
     }
