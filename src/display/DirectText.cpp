@@ -494,25 +494,42 @@ void SetSpacing(int pixels) { TextSpacing = pixels; }
 
 // ---- Measuring ----
 
+namespace {
+
+// How far letter b may move left under letter a: the largest shift of at most maxShift
+// columns whose overlapping inked pixels cost less than `limit`, each pair costing
+// pairBase − va − vb. The last `shift` columns of a's advance are compared with b's first.
+template <typename PixelA, typename PixelB>
+int KerningShift(int widthA, int height, int maxShift, int pairBase, int limit, PixelA pixelA,
+                 PixelB pixelB) {
+    int accepted = 0;
+    for (int shift = 1; shift <= maxShift; ++shift) {
+        int cost = 0;
+        for (int row = 0; row < height; ++row)
+            for (int k = 0; k < shift; ++k) {
+                const int va = pixelA(row, widthA - shift + k);
+                const int vb = pixelB(row, k);
+                if (va && vb) cost += pairBase - va - vb;
+            }
+        if (cost >= limit) break;
+        accepted = shift;
+    }
+    return accepted;
+}
+
+} // namespace
+
 int CharAdvance(uint8_t a, uint8_t b) {
     const StartupFont* font = CurrentStartup();
     if (!font) return 0;
     const int width = font->widths[a];
     if (!KerningOn || !BothKerningLetters(a, b)) return width + TextSpacing;
     const int maxShift = font->cellWidth > kNarrowCell ? 2 : 1;
-    int accepted = 0;
-    for (int shift = 1; shift <= maxShift; ++shift) {
-        int cost = 0;
-        for (int row = 0; row < font->height; ++row)
-            for (int k = 0; k < shift; ++k) {
-                const int va = font->Pixel(a, row, width - shift + k);
-                const int vb = font->Pixel(b, row, k);
-                if (va && vb) cost += kStartupPairBase - va - vb;
-            }
-        if (cost >= kStartupShiftLimit) break;
-        accepted = shift;
-    }
-    return width - accepted + TextSpacing;
+    const int shift = KerningShift(
+        width, font->height, maxShift, kStartupPairBase, kStartupShiftLimit,
+        [&](int row, int column) { return font->Pixel(a, row, column); },
+        [&](int row, int column) { return font->Pixel(b, row, column); });
+    return width - shift + TextSpacing;
 }
 
 int AddedCharAdvance(uint8_t a, uint8_t b) {
@@ -520,24 +537,15 @@ int AddedCharAdvance(uint8_t a, uint8_t b) {
     if (!font) return 0;
     const int width = font->Width(a);
     if (!KerningOn || !BothKerningLetters(a, b)) return width + TextSpacing;
-    const int maxShift = (font->cellWidth - kAddedCellMargin) / kAddedCellPerShift;
-    const int limit = font->height / 2 + kAddedShiftLimitBase;
     const uint8_t* glyphA = font->Glyph(a);
     const uint8_t* glyphB = font->Glyph(b);
-    int accepted = 0;
-    for (int shift = 1; shift <= maxShift; ++shift) {
-        int cost = 0;
-        for (int row = 0; row < font->height; ++row)
-            for (int k = 0; k < shift; ++k) {
-                const int va = font->Pixel(glyphA, row, width - shift + k);
-                const int vb = font->Pixel(glyphB, row, k);
-                if (va && vb) cost += kAddedPairBase - va - vb;
-            }
-        if (cost >= limit) break;
-        accepted = shift;
-    }
+    const int shift = KerningShift(
+        width, font->height, (font->cellWidth - kAddedCellMargin) / kAddedCellPerShift,
+        kAddedPairBase, font->height / 2 + kAddedShiftLimitBase,
+        [&](int row, int column) { return font->Pixel(glyphA, row, column); },
+        [&](int row, int column) { return font->Pixel(glyphB, row, column); });
     // Kerned pairs get one pixel more, so letters that cannot close up stand a little apart.
-    return width - accepted + TextSpacing + 1;
+    return width - shift + TextSpacing + 1;
 }
 
 // The trailing pixel leaves room for the shadow colour the start-up fonts draw at the right.
