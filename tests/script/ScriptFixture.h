@@ -1,0 +1,141 @@
+// A display, two small test fonts and exact source images for the image script tests, and the
+// helpers that run scripts and read their canvases.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "display/DisplayFixture.h"
+#include "display/ImageFiles.h"
+#include "resources/ImageScript.h"
+
+// The start-up test font: cells 8 pixels wide and 5 rows high. The capital letters advance 4
+// pixels and fill their first three columns with colour 1; the blank advances 2 (4 once
+// loaded); every other character advances 0 and draws nothing.
+constexpr int kTestFontHeight = 5;
+constexpr int kTestLetterAdvance = 4;
+constexpr int kTestLetterInk = 3;
+
+inline std::vector<uint8_t> MakeStartupTestFont() {
+    constexpr int kCellWidth = 8, kRowBytes = kCellWidth / 4;
+    constexpr int kGlyphBytes = kRowBytes * kTestFontHeight;
+    std::vector<uint8_t> font(kStartupHeaderSize + kStartupGlyphCount * kGlyphBytes, 0);
+    font[kStartupCellWidthAt] = kCellWidth;
+    font[kStartupHeightAt] = kTestFontHeight;
+    font[kStartupGlyphBytesAt] = kGlyphBytes;
+    font[kStartupWidthsAt + (' ' - kStartupFirstCode)] = 2;
+    for (int c = 'A'; c <= 'Z'; ++c) {
+        font[kStartupWidthsAt + (c - kStartupFirstCode)] = kTestLetterAdvance;
+        uint8_t* glyph = font.data() + kStartupHeaderSize + (c - kStartupFirstCode) * kGlyphBytes;
+        for (int row = 0; row < kTestFontHeight; ++row)
+            glyph[row * kRowBytes] = 0x15; // 1, 1, 1
+    }
+    return font;
+}
+
+// The added test font: 4 × 4 glyphs. "A" and "B" advance 4 and cover their whole box fully; the
+// blank advances 3 and covers nothing.
+constexpr int kAddedTestHeight = 4;
+constexpr int kAddedTestAdvance = 4;
+
+inline std::vector<uint8_t> MakeAddedTestFont() {
+    constexpr int kCellWidth = 4, kGlyphBytes = kCellWidth / 2 * kAddedTestHeight;
+    std::vector<uint8_t> font(kAddedGlyphsAt + 2 * kGlyphBytes, 0);
+    font[kAddedHeightAt] = kAddedTestHeight;
+    font[kAddedCellWidthAt] = kCellWidth;
+    font[kAddedGlyphBytesAt] = kGlyphBytes;
+    font['A'] = font['B'] = 1;
+    font[kAddedWidthsAt + 'A'] = font[kAddedWidthsAt + 'B'] = kAddedTestAdvance;
+    font[kAddedWidthsAt + ' '] = 3;
+    std::fill_n(font.data() + kAddedGlyphsAt + kGlyphBytes, kGlyphBytes, 0xFF);
+    return font;
+}
+
+inline uint32_t Grey(int v) {
+    return static_cast<uint32_t>(v) * 0x010101u;
+}
+
+// A 32-bit bitmap from rows of 0xRRGGBB values.
+inline Dib Image(std::initializer_list<std::initializer_list<uint32_t>> rows) {
+    Dib dib(static_cast<int>(rows.begin()->size()), static_cast<int>(rows.size()), 32);
+    int y = 0;
+    for (const auto& row : rows) {
+        int x = 0;
+        for (uint32_t value : row)
+            reinterpret_cast<uint32_t*>(dib.Row(y))[x++] = value;
+        ++y;
+    }
+    return dib;
+}
+
+inline Dib Filled(int width, int height, uint32_t colour) {
+    Dib dib(width, height, 32);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            reinterpret_cast<uint32_t*>(dib.Row(y))[x] = colour;
+    return dib;
+}
+
+inline uint32_t At(const Dib& dib, int x, int y) {
+    return reinterpret_cast<const uint32_t*>(dib.Row(y))[x];
+}
+
+inline std::vector<uint32_t> Row(const Dib& dib, int y) {
+    const auto* row = reinterpret_cast<const uint32_t*>(dib.Row(y));
+    return std::vector<uint32_t>(row, row + dib.width);
+}
+
+inline std::vector<uint8_t> ScriptBytes(const std::string& text) {
+    return std::vector<uint8_t>(text.begin(), text.end());
+}
+
+// A display set up by DxInit with the start-up test font as font 1 and the added test font
+// registered as added font 1 (FONT=-1 in a script).
+class ScriptTest : public DisplayTest {
+  protected:
+    void SetUp() override {
+        DisplayTest::SetUp();
+        Put("Fonts\\font16.fnt", MakeStartupTestFont());
+        StartDisplay();
+        ASSERT_EQ(StartupFontCount(), 1);
+        ASSERT_EQ(RegisterFont(MakeAddedTestFont()), kAddedFontBase + 1);
+    }
+    void TearDown() override {
+        ScriptBitmapCacheEnabled = false;
+        for (std::string& variable : ScriptVariables)
+            variable.clear();
+        ScriptKeepsWholeLines = false;
+        DisplayTest::TearDown();
+    }
+
+    // Offers `image` to scripts under `name` exactly as given: it is placed in the script bitmap
+    // cache, so it does not pass through the display's 16-bit format.
+    void Offer(const std::string& name, const Dib& image) {
+        ScriptBitmapCacheEnabled = true;
+        for (TScriptBitmapSlot& slot : ScriptBitmaps) {
+            if (slot.State == kScriptSlotUsed && slot.Name != name) continue;
+            slot.Bitmap = std::make_shared<Dib>(image);
+            slot.PixelCount = static_cast<uint32_t>(image.width * image.height);
+            slot.State = kScriptSlotUsed;
+            slot.Score = kOfferedScore;
+            slot.Name = name;
+            return;
+        }
+        FAIL() << "no free script bitmap slot for " << name;
+    }
+
+    std::unique_ptr<Dib> Compose(const std::string& script, bool* skipped = nullptr) {
+        bool skip = false;
+        auto canvas = ComposeImageScript(ScriptBytes(script), "test", skip);
+        if (skipped) *skipped = skip;
+        return canvas;
+    }
+
+    // Offered images stay in the cache however many others a test loads.
+    static constexpr uint32_t kOfferedScore = 1u << 20;
+};
