@@ -31,7 +31,8 @@ std::vector<uint8_t> StartupFontBytes() {
         uint8_t* glyph = &file[kStartupHeaderSize + (code - kStartupFirstCode) * glyphBytes];
         for (int row = 3; row < 13; ++row)
             for (int column = 1; column < 8; ++column)
-                glyph[row * rowBytes + column / 4] |= ((row + column) % 3 ? 1 : 2) << (2 * (column % 4));
+                glyph[row * rowBytes + column / 4] |= ((row + column) % 3 ? 1 : 2)
+                                                      << (2 * (column % 4));
     }
     return file;
 }
@@ -47,7 +48,8 @@ std::vector<uint8_t> AddedFontImage() {
         image[code] = 1;
         image[kAddedWidthsAt + code] = 8;
     }
-    for (int i = 0; i < glyphBytes; ++i) image[kAddedGlyphsAt + glyphBytes + i] = static_cast<uint8_t>(i * 37);
+    for (int i = 0; i < glyphBytes; ++i)
+        image[kAddedGlyphsAt + glyphBytes + i] = static_cast<uint8_t>(i * 37);
     return image;
 }
 
@@ -96,17 +98,24 @@ void BM_StartupText(benchmark::State& state) {
     SetTarget(static_cast<int>(state.range(0)));
     SelectFont(1);
     KerningOn = state.range(1) != 0;
-    for (auto _ : state) benchmark::DoNotOptimize(DrawText(100, 300, kLine));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(DrawText(100, 300, kLine));
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(kLine.size()));
 }
-BENCHMARK(BM_StartupText)->ArgNames({"bytes", "kerning"})->Args({2, 0})->Args({2, 1})->Args({1, 0})->Args({4, 0});
+BENCHMARK(BM_StartupText)
+    ->ArgNames({"bytes", "kerning"})
+    ->Args({2, 0})
+    ->Args({2, 1})
+    ->Args({1, 0})
+    ->Args({4, 0});
 
 void BM_AddedText(benchmark::State& state) {
     Bench();
     SetTarget(static_cast<int>(state.range(0)));
     SelectFont(kAddedFontBase + 1);
     KerningOn = false;
-    for (auto _ : state) benchmark::DoNotOptimize(DrawAddedText(100, 300, kLine));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(DrawAddedText(100, 300, kLine));
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(kLine.size()));
 }
 BENCHMARK(BM_AddedText)->ArgName("bytes")->Arg(2)->Arg(4);
@@ -115,7 +124,8 @@ void BM_AddedTextMask(benchmark::State& state) {
     Bench();
     SetTarget(1);
     SelectFont(kAddedFontBase + 1);
-    for (auto _ : state) benchmark::DoNotOptimize(DrawAddedTextMask(100, 300, kLine));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(DrawAddedTextMask(100, 300, kLine));
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(kLine.size()));
 }
 BENCHMARK(BM_AddedTextMask);
@@ -133,7 +143,8 @@ void BM_TextWidthKerned(benchmark::State& state) {
     Bench();
     SelectFont(1);
     KerningOn = true;
-    for (auto _ : state) benchmark::DoNotOptimize(TextWidth(kLine));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(TextWidth(kLine));
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(kLine.size()));
 }
 BENCHMARK(BM_TextWidthKerned);

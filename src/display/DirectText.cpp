@@ -49,15 +49,21 @@ constexpr uint8_t kFirstHighLetter = 192;
 // Letters whose shapes may be closed up; everything else keeps its full advance.
 constexpr std::array<bool, 256> kKerningLetters = [] {
     std::array<bool, 256> table{};
-    for (int c = 'A'; c <= 'Z'; ++c) table[c] = true;
-    for (int c = 'a'; c <= 'z'; ++c) table[c] = true;
-    for (int c = kFirstHighLetter; c <= kMaxByteValue; ++c) table[c] = true;
+    for (int c = 'A'; c <= 'Z'; ++c)
+        table[c] = true;
+    for (int c = 'a'; c <= 'z'; ++c)
+        table[c] = true;
+    for (int c = kFirstHighLetter; c <= kMaxByteValue; ++c)
+        table[c] = true;
     table[kCapitalYo] = table[kSmallYo] = true;
-    for (const char* c = "()/?@[]{}"; *c; ++c) table[static_cast<uint8_t>(*c)] = true;
+    for (const char* c = "()/?@[]{}"; *c; ++c)
+        table[static_cast<uint8_t>(*c)] = true;
     return table;
 }();
 
-bool BothKerningLetters(uint8_t a, uint8_t b) { return kKerningLetters[a] && kKerningLetters[b]; }
+bool BothKerningLetters(uint8_t a, uint8_t b) {
+    return kKerningLetters[a] && kKerningLetters[b];
+}
 
 bool BreaksAfter(uint8_t c) {
     return c == '!' || c == '+' || c == ',' || c == '-' || c == '.' || c == '=';
@@ -137,7 +143,9 @@ int clipDepth = 0;
 const StartupFont* CurrentStartup() {
     return currentStartup >= 0 ? &startupFonts[currentStartup] : nullptr;
 }
-const AddedFont* CurrentAdded() { return currentAdded >= 0 ? &addedFonts[currentAdded] : nullptr; }
+const AddedFont* CurrentAdded() {
+    return currentAdded >= 0 ? &addedFonts[currentAdded] : nullptr;
+}
 
 // The part of the clip window that lies on the target.
 struct Box {
@@ -176,13 +184,16 @@ int AddedWidth(uint8_t c) {
 const Measure kStartupMeasure{CharAdvance, StartupWidth};
 const Measure kAddedMeasure{AddedCharAdvance, AddedWidth};
 
-uint8_t At(const std::string& text, size_t i) { return static_cast<uint8_t>(text[i]); }
+uint8_t At(const std::string& text, size_t i) {
+    return static_cast<uint8_t>(text[i]);
+}
 
 // Sum of the advances of every character to its successor, plus the last one's own width.
 int MeasureText(const std::string& text, const Measure& measure) {
     if (text.empty()) return 0;
     int width = 0;
-    for (size_t i = 0; i + 1 < text.size(); ++i) width += measure.advance(At(text, i), At(text, i + 1));
+    for (size_t i = 0; i + 1 < text.size(); ++i)
+        width += measure.advance(At(text, i), At(text, i + 1));
     return width + measure.width(At(text, text.size() - 1));
 }
 
@@ -259,7 +270,8 @@ void DrawStartupGlyph(const StartupFont& font, uint8_t code, int x, int y, const
                               static_cast<Pixel>(TextColours[1]),
                               static_cast<Pixel>(TextColours[2])};
     for (int row = firstRow; row < endRow; ++row) {
-        uint32_t word = StartupFont::Row(glyph, font.rowBytes, font.rowMask, row) >> (2 * firstColumn);
+        uint32_t word =
+            StartupFont::Row(glyph, font.rowBytes, font.rowMask, row) >> (2 * firstColumn);
         Pixel* out = reinterpret_cast<Pixel*>(PixelAddress(x + firstColumn, y + row));
         for (int column = firstColumn; column < endColumn && word; ++column, word >>= 2, ++out)
             if (word & 3) *out = colours[word & 3];
@@ -292,8 +304,8 @@ struct Blend32 {
         }
         for (int i = 0; i < 4; ++i) {
             const int t = pixel[i];
-            pixel[i] = static_cast<uint8_t>(
-                std::clamp(t + (((channels[i] - t) * coverage) >> kCoverageShift), 0, kMaxByteValue));
+            pixel[i] = static_cast<uint8_t>(std::clamp(
+                t + (((channels[i] - t) * coverage) >> kCoverageShift), 0, kMaxByteValue));
         }
     }
 };
@@ -379,8 +391,10 @@ uint32_t ReadLittleEndian32(const uint8_t* bytes) {
 // ---- Fonts ----
 
 void InitDirectText() {
-    for (StartupFont& font : startupFonts) font = StartupFont{};
-    for (AddedFont& font : addedFonts) font = AddedFont{};
+    for (StartupFont& font : startupFonts)
+        font = StartupFont{};
+    for (AddedFont& font : addedFonts)
+        font = AddedFont{};
     startupCount = addedCount = 0;
     currentStartup = currentAdded = -1;
     TextColours[0] = TextColours[1] = TextColours[2] = 0;
@@ -414,12 +428,13 @@ void LoadFont(const std::string& path, int offset) {
 
     const size_t glyphData = static_cast<size_t>(kStartupGlyphCount) * font.glyphBytes;
     font.glyphs.assign(glyphData + sizeof(uint32_t), 0);
-    if (file.Read(font.glyphs.data(), glyphData) != glyphData) return Refuse(what, "glyphs cut short");
+    if (file.Read(font.glyphs.data(), glyphData) != glyphData)
+        return Refuse(what, "glyphs cut short");
 
     std::copy_n(header + kStartupWidthsAt, kStartupGlyphCount,
                 font.widths.begin() + kStartupFirstCode);
-    font.widths[kBlank] = static_cast<uint8_t>(
-        std::min(font.widths[kBlank] + kBlankWidening, kMaxByteValue));
+    font.widths[kBlank] =
+        static_cast<uint8_t>(std::min(font.widths[kBlank] + kBlankWidening, kMaxByteValue));
 
     startupFonts[startupCount] = std::move(font);
     currentStartup = startupCount++;
@@ -442,7 +457,8 @@ int RegisterFont(std::vector<uint8_t> fontImage) {
         return 0;
     }
     const size_t glyphArea = fontImage.size() - kAddedGlyphsAt;
-    font.glyphCount = font.glyphBytes == 0 ? 256 : std::min<size_t>(256, glyphArea / font.glyphBytes);
+    font.glyphCount =
+        font.glyphBytes == 0 ? 256 : std::min<size_t>(256, glyphArea / font.glyphBytes);
     font.image = std::move(fontImage);
 
     addedFonts[addedCount] = std::move(font);
@@ -458,8 +474,12 @@ void SelectFont(int identifier) {
     }
 }
 
-int StartupFontCount() { return startupCount; }
-int AddedFontCount() { return addedCount; }
+int StartupFontCount() {
+    return startupCount;
+}
+int AddedFontCount() {
+    return addedCount;
+}
 
 // ---- Target, clip window and spacing ----
 
@@ -488,9 +508,13 @@ void PopTextClip() {
     if (clipDepth > 0) clip = clipStack[--clipDepth];
 }
 
-TextClipWindow CurrentTextClip() { return clip; }
+TextClipWindow CurrentTextClip() {
+    return clip;
+}
 
-void SetSpacing(int pixels) { TextSpacing = pixels; }
+void SetSpacing(int pixels) {
+    TextSpacing = pixels;
+}
 
 // ---- Measuring ----
 
@@ -549,14 +573,18 @@ int AddedCharAdvance(uint8_t a, uint8_t b) {
 }
 
 // The trailing pixel leaves room for the shadow colour the start-up fonts draw at the right.
-int TextWidth(const std::string& text) { return MeasureText(text, kStartupMeasure) + 1; }
+int TextWidth(const std::string& text) {
+    return MeasureText(text, kStartupMeasure) + 1;
+}
 
 int FontHeight() {
     const StartupFont* font = CurrentStartup();
     return font ? font->height : 0;
 }
 
-int AddedTextWidth(const std::string& text) { return MeasureText(text, kAddedMeasure); }
+int AddedTextWidth(const std::string& text) {
+    return MeasureText(text, kAddedMeasure);
+}
 
 int AddedFontHeight() {
     const AddedFont* font = CurrentAdded();
@@ -569,9 +597,12 @@ int DrawText(int x, int y, const std::string& text) {
     if (!CurrentStartup() || !target.base) return 0;
     return DrawFitted(x, text, kStartupMeasure, [&](const std::string& run) {
         switch (target.bytesPerPixel) {
-        case 1: return DrawStartupRun<uint8_t>(x, y, run);
-        case 2: return DrawStartupRun<uint16_t>(x, y, run);
-        default: return DrawStartupRun<uint32_t>(x, y, run);
+        case 1:
+            return DrawStartupRun<uint8_t>(x, y, run);
+        case 2:
+            return DrawStartupRun<uint16_t>(x, y, run);
+        default:
+            return DrawStartupRun<uint32_t>(x, y, run);
         }
     });
 }

@@ -48,8 +48,7 @@ class SurfaceTextTarget {
 };
 
 // Draws the text once in the shadow colour one pixel right and down, then in the face colour.
-template <typename Draw>
-int DrawWithShadow(uint32_t faceColour, uint32_t shadowColour, Draw draw) {
+template <typename Draw> int DrawWithShadow(uint32_t faceColour, uint32_t shadowColour, Draw draw) {
     AddedTextColour = shadowColour;
     draw(kShadowOffset);
     AddedTextColour = faceColour;
@@ -99,7 +98,6 @@ int DxDrawShadowText(const Surface& surface, int x, int y, int addedFont, uint32
     if (mode == kShadowCentred) x -= AddedTextWidth(text) / 2;
     if (mode == kShadowRight) x -= AddedTextWidth(text);
     x = std::max(x, CurrentTextClip().left);
-    return DrawWithShadow(faceColour, shadowColour, [&](int offset) {
-        return DrawAddedText(x + offset, y + offset, text);
-    });
+    return DrawWithShadow(faceColour, shadowColour,
+                          [&](int offset) { return DrawAddedText(x + offset, y + offset, text); });
 }

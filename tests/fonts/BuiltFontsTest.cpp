@@ -16,11 +16,16 @@ const std::string kFontFolder = std::string(PELLORIN_RUNTIME_DIR) + "/Fonts/";
 // Latin letters and digits, then А–Я, а–п, р–я, Ё and ё in code page 866.
 std::vector<uint8_t> LettersAndDigits() {
     std::vector<uint8_t> codes;
-    for (int c = 'A'; c <= 'Z'; ++c) codes.push_back(static_cast<uint8_t>(c));
-    for (int c = 'a'; c <= 'z'; ++c) codes.push_back(static_cast<uint8_t>(c));
-    for (int c = '0'; c <= '9'; ++c) codes.push_back(static_cast<uint8_t>(c));
-    for (int c = 128; c <= 175; ++c) codes.push_back(static_cast<uint8_t>(c));
-    for (int c = 224; c <= 241; ++c) codes.push_back(static_cast<uint8_t>(c));
+    for (int c = 'A'; c <= 'Z'; ++c)
+        codes.push_back(static_cast<uint8_t>(c));
+    for (int c = 'a'; c <= 'z'; ++c)
+        codes.push_back(static_cast<uint8_t>(c));
+    for (int c = '0'; c <= '9'; ++c)
+        codes.push_back(static_cast<uint8_t>(c));
+    for (int c = 128; c <= 175; ++c)
+        codes.push_back(static_cast<uint8_t>(c));
+    for (int c = 224; c <= 241; ++c)
+        codes.push_back(static_cast<uint8_t>(c));
     return codes;
 }
 
@@ -36,7 +41,8 @@ int InkOf(uint8_t code, bool added) {
         DrawText(8, 8, text);
     }
     int ink = 0;
-    for (uint8_t pixel : canvas.pixels) ink += pixel != 0;
+    for (uint8_t pixel : canvas.pixels)
+        ink += pixel != 0;
     return ink;
 }
 
@@ -50,15 +56,18 @@ TEST(BuiltFonts, StartupFontsLoadWithTheirHeightsAndCoverLatinAndCyrillic) {
         LoadFont(kFontFolder + name, 0);
         ASSERT_EQ(StartupFontCount(), before + 1);
         EXPECT_EQ(FontHeight(), height);
-        for (uint8_t code : LettersAndDigits()) EXPECT_GT(InkOf(code, false), 0) << int(code);
+        for (uint8_t code : LettersAndDigits())
+            EXPECT_GT(InkOf(code, false), 0) << int(code);
         EXPECT_GE(CharAdvance(' ', 'A'), height / 4);
     }
 }
 
 TEST(BuiltFonts, AddedFontsRegisterWithTheirHeightsAndCoverLatinAndCyrillic) {
     InitDirectText();
-    const std::pair<const char*, int> fonts[] = {{"techno13.fnt", 13}, {"techno15.fnt", 15},
-                                                 {"aksent16.fnt", 16}, {"eden12b.fnt", 12},
+    const std::pair<const char*, int> fonts[] = {{"techno13.fnt", 13},
+                                                 {"techno15.fnt", 15},
+                                                 {"aksent16.fnt", 16},
+                                                 {"eden12b.fnt", 12},
                                                  {"dots13.fnt", 13}};
     int number = 0;
     for (const auto& [name, height] : fonts) {
@@ -67,7 +76,8 @@ TEST(BuiltFonts, AddedFontsRegisterWithTheirHeightsAndCoverLatinAndCyrillic) {
         ASSERT_TRUE(ReadWholeFile(kFontFolder + name, image));
         EXPECT_EQ(RegisterFont(image), kAddedFontBase + ++number);
         EXPECT_EQ(AddedFontHeight(), height);
-        for (uint8_t code : LettersAndDigits()) EXPECT_GT(InkOf(code, true), 0) << int(code);
+        for (uint8_t code : LettersAndDigits())
+            EXPECT_GT(InkOf(code, true), 0) << int(code);
         EXPECT_GE(AddedCharAdvance(' ', 'A'), height / 4);
     }
 }

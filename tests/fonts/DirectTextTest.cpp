@@ -162,7 +162,8 @@ StartupFontSpec KerningFont(int cellWidth) {
     StartupFontSpec spec;
     spec.cellWidth = cellWidth;
     spec.height = 3;
-    for (char c : std::string("ABCDVW1")) spec.widths[c] = 6;
+    for (char c : std::string("ABCDVW1"))
+        spec.widths[c] = 6;
     spec.glyphs['A'] = {"111100", "111100", "111100"};
     spec.glyphs['B'] = {"111111", "111111", "111111"};
     spec.glyphs['C'] = {"111111", "111111", "111110"};
@@ -207,7 +208,8 @@ TEST(AddedFonts, KerningShiftsByShapeAndAddsOnePixelToKernedPairs) {
     InitDirectText();
     AddedFontSpec spec;
     spec.cellWidth = 14; // (14 - 3) / 5 = 2 columns at most
-    for (char c : std::string("ABV1")) spec.widths[c] = 6;
+    for (char c : std::string("ABV1"))
+        spec.widths[c] = 6;
     spec.glyphs['A'] = {"ffff00", "ffff00", "ffff00"};
     spec.glyphs['B'] = {"111111", "111111", "111111"};
     spec.glyphs['V'] = {"100001", "100001", "100001"};
@@ -286,7 +288,8 @@ TEST_F(FittingTest, WrapModesCutAtTheirBreakPositions) {
 TEST_F(FittingTest, LongWordsAreHyphenatedWhereTheHyphenStillFits) {
     int count = 0;
     // "D" would end at 24; "ABCD-" would end at 24 too, "ABC-" at 19.
-    EXPECT_EQ(Draw("ABCDEFGHIJ", 22, 2, &count), std::string("xxxx.xxxx.xxxx.----") + std::string(61, '.'));
+    EXPECT_EQ(Draw("ABCDEFGHIJ", 22, 2, &count),
+              std::string("xxxx.xxxx.xxxx.----") + std::string(61, '.'));
     EXPECT_EQ(count, 3);
 
     // A break position more than 8 characters back is given up for a hyphen.
@@ -316,7 +319,8 @@ TEST(TextClip, TheTargetNarrowsTheWindowAndTheStackKeepsThirtyTwo) {
     EXPECT_EQ(initial.right, 800);
     EXPECT_EQ(initial.bottom, 600);
 
-    for (int i = 1; i <= kTextClipStackDepth + 1; ++i) PushTextClip(i, 0, 100, 100, 2);
+    for (int i = 1; i <= kTextClipStackDepth + 1; ++i)
+        PushTextClip(i, 0, 100, 100, 2);
     EXPECT_EQ(CurrentTextClip().left, kTextClipStackDepth + 1);
     EXPECT_EQ(CurrentTextClip().wrapMode, 2);
     // The push beyond the capacity replaced the newest saved window (32 took the place of 31).
@@ -324,7 +328,8 @@ TEST(TextClip, TheTargetNarrowsTheWindowAndTheStackKeepsThirtyTwo) {
     EXPECT_EQ(CurrentTextClip().left, kTextClipStackDepth);
     PopTextClip();
     EXPECT_EQ(CurrentTextClip().left, kTextClipStackDepth - 2);
-    for (int i = 0; i < kTextClipStackDepth; ++i) PopTextClip();
+    for (int i = 0; i < kTextClipStackDepth; ++i)
+        PopTextClip();
     EXPECT_EQ(CurrentTextClip().left, 0);
     EXPECT_EQ(CurrentTextClip().right, initial.right);
     EXPECT_EQ(CurrentTextClip().wrapMode, 0);

@@ -34,7 +34,8 @@ class DxTextTest : public TestFolderTest {
     Surface MakeSurface(bool systemMemory) {
         SurfaceDesc desc;
         desc.flags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT;
-        desc.caps = systemMemory ? DDSCAPS_OFFSCREENPLAIN | DDSCAPS_SYSTEMMEMORY : DDSCAPS_OFFSCREENPLAIN;
+        desc.caps =
+            systemMemory ? DDSCAPS_OFFSCREENPLAIN | DDSCAPS_SYSTEMMEMORY : DDSCAPS_OFFSCREENPLAIN;
         desc.width = 120;
         desc.height = 10;
         Surface surface;
@@ -81,8 +82,8 @@ TEST_F(DxTextTest, ShadowTextAlignsLeftCentredOrRightAndKeepsToTheClipWindow) {
     };
     // "AB" measures 4 + 1 + 4 = 9 with spacing 1 and no kerning.
     const Case cases[] = {
-        {50, 1, 0, 50}, {50, 2, 0, 46}, {50, 3, 0, 41},
-        {5, 3, 0, 0},   // 5 - 9 is raised to the window's left edge
+        {50, 1, 0, 50},  {50, 2, 0, 46},
+        {50, 3, 0, 41},  {5, 3, 0, 0}, // 5 - 9 is raised to the window's left edge
         {10, 1, 20, 20}, {30, 2, 20, 26},
     };
     KerningOn = true;
@@ -103,9 +104,9 @@ TEST_F(DxTextTest, ShadowTextAlignsLeftCentredOrRightAndKeepsToTheClipWindow) {
 TEST_F(DxTextTest, FixedPitchNumbersStepNinePixelsLeftFromTheLastDigit) {
     RegisterMarkerFont();
     EXPECT_EQ(DxDrawShadowText(surface_, 100, 0, 1, kFace, kShadow, "120", 10), 3);
-    EXPECT_EQ(Columns(0, kFacePixel), std::vector<int>{74});  // "1"
-    EXPECT_EQ(Columns(1, kFacePixel), std::vector<int>{83});  // "2"
-    EXPECT_EQ(Columns(2, kFacePixel), std::vector<int>{92});  // "0"
+    EXPECT_EQ(Columns(0, kFacePixel), std::vector<int>{74});   // "1"
+    EXPECT_EQ(Columns(1, kFacePixel), std::vector<int>{83});   // "2"
+    EXPECT_EQ(Columns(2, kFacePixel), std::vector<int>{92});   // "0"
     EXPECT_EQ(Columns(1, kShadowPixel), std::vector<int>{75}); // "1" one right and down
     EXPECT_EQ(Columns(3, kShadowPixel), std::vector<int>{93}); // "0"
 }

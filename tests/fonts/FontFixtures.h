@@ -31,8 +31,8 @@ struct StartupFontSpec {
             uint8_t* glyph = &file[kStartupHeaderSize + (code - kStartupFirstCode) * bytesPerGlyph];
             for (size_t row = 0; row < rows.size(); ++row)
                 for (size_t column = 0; column < rows[row].size(); ++column)
-                    glyph[row * RowBytes() + column / 4] |=
-                        (rows[row][column] - '0') << (2 * (column % 4));
+                    glyph[row * RowBytes() + column / 4] |= (rows[row][column] - '0')
+                                                            << (2 * (column % 4));
         }
         return file;
     }

@@ -35,7 +35,8 @@ class GlyphDrawingTest : public TestFolderTest {
     }
 };
 
-template <typename Pixel> void ExpectThreeColourGlyph(Pixel background, Pixel c1, Pixel c2, Pixel c3, bool bottomUp) {
+template <typename Pixel>
+void ExpectThreeColourGlyph(Pixel background, Pixel c1, Pixel c2, Pixel c3, bool bottomUp) {
     SCOPED_TRACE(testing::Message() << sizeof(Pixel) << " bytes, bottom-up " << bottomUp);
     TextColours[0] = c1;
     TextColours[1] = c2;
@@ -88,7 +89,8 @@ TEST_F(GlyphDrawingTest, StartupGlyphsAreCutAtEachEdgeOfTheClipWindow) {
     const std::map<uint16_t, char> legend{{0, '.'}, {1, '#'}};
     const char* expected[] = {"........", "..##....", "..##....",
                               "...###..", "........", "........"};
-    for (int y = 0; y < 6; ++y) EXPECT_EQ(canvas.Row(y, legend), expected[y]) << "row " << y;
+    for (int y = 0; y < 6; ++y)
+        EXPECT_EQ(canvas.Row(y, legend), expected[y]) << "row " << y;
 }
 
 // A target inside a larger buffer, with a clip window pushed after the target was set so that
@@ -115,8 +117,8 @@ TEST_F(GlyphDrawingTest, NothingIsDrawnOutsideTheTarget) {
     int inside = 0;
     for (int y = 0; y < kHeight; ++y)
         for (int x = 0; x < kWidth; ++x) {
-            const bool inTarget = x >= kLeft && x < kLeft + kInnerWidth && y >= kTop &&
-                                  y < kTop + kInnerHeight;
+            const bool inTarget =
+                x >= kLeft && x < kLeft + kInnerWidth && y >= kTop && y < kTop + kInnerHeight;
             if (inTarget) {
                 inside += buffer[y * kWidth + x] != kGuard;
             } else {
@@ -135,8 +137,9 @@ TEST_F(GlyphDrawingTest, AddedTextAtMinusThreeDrawsTheColumnsFromThreeOn) {
     mask.MakeTarget();
     EXPECT_EQ(DrawAddedTextMask(-3, 0, "A"), 1);
     for (int y = 0; y < 3; ++y) {
-        EXPECT_EQ(std::vector<uint8_t>(mask.pixels.begin() + y * 8, mask.pixels.begin() + y * 8 + 8),
-                  (std::vector<uint8_t>{4 * 16, 5 * 16, 6 * 16, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE}));
+        EXPECT_EQ(
+            std::vector<uint8_t>(mask.pixels.begin() + y * 8, mask.pixels.begin() + y * 8 + 8),
+            (std::vector<uint8_t>{4 * 16, 5 * 16, 6 * 16, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE}));
     }
 }
 
@@ -160,7 +163,8 @@ TEST_F(GlyphDrawingTest, CoverageMapOverwritesTheWholeGlyphBox) {
     EXPECT_EQ(DrawAddedTextMask(0, 0, "A"), 0);
     mask.MakeTarget();
     EXPECT_EQ(DrawAddedText(0, 0, "A"), 0);
-    for (uint16_t p : pixels.pixels) EXPECT_EQ(p, 0x1234);
+    for (uint16_t p : pixels.pixels)
+        EXPECT_EQ(p, 0x1234);
 }
 
 // One glyph with the coverages 8, 15 and 5 side by side.

@@ -65,8 +65,7 @@ std::vector<uint8_t> StartupFontFile(const CellFont& font) {
         if (!glyph.present) continue;
         const int width = code == kBlank ? std::max(0, glyph.width - kBlankWidening) : glyph.width;
         file[kStartupWidthsAt + code - kStartupFirstCode] = static_cast<uint8_t>(width);
-        uint8_t* out =
-            file.data() + kStartupHeaderSize + (code - kStartupFirstCode) * glyphBytes;
+        uint8_t* out = file.data() + kStartupHeaderSize + (code - kStartupFirstCode) * glyphBytes;
         for (int row = 0; row < font.height; ++row)
             for (int column = 0; column < font.cellWidth; ++column) {
                 const uint8_t value = glyph.pixels[row * font.cellWidth + column];
@@ -105,7 +104,8 @@ std::vector<uint8_t> AddedFontImage(const CellFont& font) {
     image[kAddedCellWidthAt] = static_cast<uint8_t>(font.cellWidth);
     for (int i = 0; i < 4; ++i)
         image[kAddedGlyphBytesAt + i] = static_cast<uint8_t>(glyphBytes >> (8 * i));
-    for (const std::vector<uint8_t>& bytes : packed) image.insert(image.end(), bytes.begin(), bytes.end());
+    for (const std::vector<uint8_t>& bytes : packed)
+        image.insert(image.end(), bytes.begin(), bytes.end());
     return image;
 }
 

@@ -86,10 +86,14 @@ Options ParseOptions(int argc, char** argv) {
     if (argc < 5) Fail("usage: fontmaker startup|added|dots SOURCE HEIGHT OUTPUT [options]");
     Options options;
     const std::string kind = argv[1];
-    if (kind == "startup") options.kind = Kind::Startup;
-    else if (kind == "added") options.kind = Kind::Added;
-    else if (kind == "dots") options.kind = Kind::Dots;
-    else Fail("unknown kind " + kind);
+    if (kind == "startup")
+        options.kind = Kind::Startup;
+    else if (kind == "added")
+        options.kind = Kind::Added;
+    else if (kind == "dots")
+        options.kind = Kind::Dots;
+    else
+        Fail("unknown kind " + kind);
     options.source = argv[2];
     options.height = ParseInt(argv[3], "height");
     options.output = argv[4];
@@ -98,17 +102,27 @@ Options ParseOptions(int argc, char** argv) {
         const std::string name = argv[i];
         if (i + 1 >= argc) Fail("missing value for " + name);
         const std::string value = argv[++i];
-        if (name == "--pixel-size") options.pixelSize = ParseInt(value, "pixel size");
-        else if (name == "--embolden") options.embolden = ParseInt(value, "embolden");
-        else if (name == "--dot-pitch") options.dotPitch = ParseInt(value, "dot pitch");
-        else if (name == "--dot-glow") options.dotGlow = ParseInt(value, "dot glow");
-        else if (name == "--gamma") options.gamma = std::atof(value.c_str());
-        else if (name == "--widths") options.inkWidths = value == "ink";
+        if (name == "--pixel-size")
+            options.pixelSize = ParseInt(value, "pixel size");
+        else if (name == "--embolden")
+            options.embolden = ParseInt(value, "embolden");
+        else if (name == "--dot-pitch")
+            options.dotPitch = ParseInt(value, "dot pitch");
+        else if (name == "--dot-glow")
+            options.dotGlow = ParseInt(value, "dot glow");
+        else if (name == "--gamma")
+            options.gamma = std::atof(value.c_str());
+        else if (name == "--widths")
+            options.inkWidths = value == "ink";
         else if (name == "--hinting") {
-            if (value == "auto") options.hinting = Hinting::Auto;
-            else if (value == "native") options.hinting = Hinting::Native;
-            else if (value == "none") options.hinting = Hinting::None;
-            else Fail("unknown hinting " + value);
+            if (value == "auto")
+                options.hinting = Hinting::Auto;
+            else if (value == "native")
+                options.hinting = Hinting::Native;
+            else if (value == "none")
+                options.hinting = Hinting::None;
+            else
+                Fail("unknown hinting " + value);
         } else {
             Fail("unknown option " + name);
         }
@@ -197,8 +211,8 @@ class Renderer {
         glyph.top = slot->bitmap_top;
         glyph.width = static_cast<int>(bitmap.width);
         glyph.rows = static_cast<int>(bitmap.rows);
-        glyph.advance = static_cast<int>((slot->advance.x + options_.embolden +
-                                          kSubpixelsPerPixel / 2) / kSubpixelsPerPixel);
+        glyph.advance = static_cast<int>(
+            (slot->advance.x + options_.embolden + kSubpixelsPerPixel / 2) / kSubpixelsPerPixel);
         glyph.coverage.resize(static_cast<size_t>(glyph.width) * glyph.rows);
         for (int y = 0; y < glyph.rows; ++y) {
             const uint8_t* row = bitmap.buffer + static_cast<ptrdiff_t>(y) * bitmap.pitch;
@@ -219,13 +233,22 @@ class Renderer {
         FT_Int32 flags = FT_LOAD_DEFAULT;
         if (Scalable()) flags |= FT_LOAD_NO_BITMAP;
         switch (options_.hinting) {
-        case Hinting::Auto: flags |= FT_LOAD_FORCE_AUTOHINT; break;
-        case Hinting::Native: flags |= FT_LOAD_NO_AUTOHINT; break;
-        case Hinting::None: flags |= FT_LOAD_NO_HINTING; break;
+        case Hinting::Auto:
+            flags |= FT_LOAD_FORCE_AUTOHINT;
+            break;
+        case Hinting::Native:
+            flags |= FT_LOAD_NO_AUTOHINT;
+            break;
+        case Hinting::None:
+            flags |= FT_LOAD_NO_HINTING;
+            break;
         }
-        if (mono) flags |= FT_LOAD_TARGET_MONO;
-        else if (options_.hinting == Hinting::Auto) flags |= FT_LOAD_TARGET_LIGHT;
-        else flags |= FT_LOAD_TARGET_NORMAL;
+        if (mono)
+            flags |= FT_LOAD_TARGET_MONO;
+        else if (options_.hinting == Hinting::Auto)
+            flags |= FT_LOAD_TARGET_LIGHT;
+        else
+            flags |= FT_LOAD_TARGET_NORMAL;
         return flags;
     }
 
@@ -259,8 +282,8 @@ RenderedSet RenderAll(Renderer& renderer, const Options& options, bool mono, int
         any = true;
     }
     InkGlyph& blank = set.glyphs[kBlankCode];
-    blank.advance = std::max(blank.advance,
-                             static_cast<int>(std::ceil(pixelSize * kMinimumBlankPerEm)));
+    blank.advance =
+        std::max(blank.advance, static_cast<int>(std::ceil(pixelSize * kMinimumBlankPerEm)));
     if (!set.glyphs[kNoBreakSpace].present) set.glyphs[kNoBreakSpace] = blank;
     return set;
 }
@@ -270,7 +293,8 @@ int ChoosePixelSize(Renderer& renderer, const Options& options, int shadow, bool
     if (options.pixelSize) return options.pixelSize;
     std::vector<int> sizes;
     if (renderer.Scalable()) {
-        for (int size = options.height * 2; size >= kSmallestPixelSize; --size) sizes.push_back(size);
+        for (int size = options.height * 2; size >= kSmallestPixelSize; --size)
+            sizes.push_back(size);
     } else {
         sizes = renderer.StrikeSizes();
         std::sort(sizes.rbegin(), sizes.rend());
@@ -318,7 +342,9 @@ CellFont LayOut(const RenderedSet& set, const Options& options, int cellWidth, i
     return font;
 }
 
-int RoundUp(int value, int step) { return (value + step - 1) / step * step; }
+int RoundUp(int value, int step) {
+    return (value + step - 1) / step * step;
+}
 
 CellFont MakeStartupFont(const Options& options) {
     Renderer renderer(options.source, options);
@@ -328,16 +354,16 @@ CellFont MakeStartupFont(const Options& options) {
     // The widest letters (Ш, Щ, Ж, W, ...) are narrowed, never cut, to keep within the cell.
     for (int code = kFirstCode; code < 256; ++code) {
         InkGlyph& glyph = set.glyphs[code];
-        for (int width = size - 1; glyph.InkRight() + kShadowOffset > kMaxStartupCell &&
-                                   width >= size / 2;
-             --width) {
+        for (int width = size - 1;
+             glyph.InkRight() + kShadowOffset > kMaxStartupCell && width >= size / 2; --width) {
             renderer.SetSize(size, width);
             glyph = RenderCode(renderer, code, options, true);
         }
         renderer.SetSize(size);
     }
     int widest = 0;
-    for (const InkGlyph& glyph : set.glyphs) widest = std::max(widest, glyph.InkRight());
+    for (const InkGlyph& glyph : set.glyphs)
+        widest = std::max(widest, glyph.InkRight());
     const int cellWidth = std::min(RoundUp(widest + kShadowOffset, 4), kMaxStartupCell);
     CellFont font = LayOut(set, options, cellWidth, kShadowOffset,
                            [](uint8_t c) { return c >= kMonoThreshold ? kFaceValue : 0; });
@@ -348,8 +374,9 @@ CellFont MakeStartupFont(const Options& options) {
         for (int row = kShadowOffset; row < font.height; ++row)
             for (int column = kShadowOffset; column < cellWidth; ++column) {
                 uint8_t& pixel = shaded[row * cellWidth + column];
-                if (!pixel && glyph.pixels[(row - kShadowOffset) * cellWidth + column -
-                                           kShadowOffset] == kFaceValue)
+                if (!pixel &&
+                    glyph.pixels[(row - kShadowOffset) * cellWidth + column - kShadowOffset] ==
+                        kFaceValue)
                     pixel = kShadowValue;
             }
         glyph.pixels = std::move(shaded);
@@ -365,7 +392,8 @@ CellFont MakeAddedFont(const Options& options) {
     renderer.SetSize(size);
     const RenderedSet set = RenderAll(renderer, options, false, size);
     int widest = 0;
-    for (const InkGlyph& glyph : set.glyphs) widest = std::max(widest, glyph.InkRight());
+    for (const InkGlyph& glyph : set.glyphs)
+        widest = std::max(widest, glyph.InkRight());
     const int cellWidth = std::max(2, RoundUp(widest, 2));
     const double exponent = 1.0 / options.gamma;
     CellFont font = LayOut(set, options, cellWidth, 0, [&](uint8_t c) {
@@ -476,7 +504,8 @@ void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
     const std::string temporary = path + ".tmp";
     {
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        out.write(reinterpret_cast<const char*>(bytes.data()),
+                  static_cast<std::streamsize>(bytes.size()));
         if (!out) Fail("cannot write " + temporary);
     }
     if (std::rename(temporary.c_str(), path.c_str()) != 0) Fail("cannot replace " + path);

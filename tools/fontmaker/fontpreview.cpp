@@ -55,25 +55,32 @@ int main(int argc, char** argv) {
         return 1;
     }
     InitDirectText();
-    struct Entry { bool added; int id; int height; };
+    struct Entry {
+        bool added;
+        int id;
+        int height;
+    };
     std::vector<Entry> entries;
     for (int i = 2; i + 1 < argc; i += 2) {
         const bool added = std::string(argv[i]) == "added";
         if (added) {
             std::vector<uint8_t> image;
-            if (!ReadWholeFile(argv[i + 1], image)) return std::fprintf(stderr, "cannot read %s\n", argv[i + 1]), 1;
+            if (!ReadWholeFile(argv[i + 1], image))
+                return std::fprintf(stderr, "cannot read %s\n", argv[i + 1]), 1;
             const int id = RegisterFont(image);
             if (!id) return std::fprintf(stderr, "refused: %s\n", argv[i + 1]), 1;
             entries.push_back({true, id, AddedFontHeight()});
         } else {
             const int before = StartupFontCount();
             LoadFont(argv[i + 1], 0);
-            if (StartupFontCount() == before) return std::fprintf(stderr, "refused: %s\n", argv[i + 1]), 1;
+            if (StartupFontCount() == before)
+                return std::fprintf(stderr, "refused: %s\n", argv[i + 1]), 1;
             entries.push_back({false, StartupFontCount(), FontHeight()});
         }
     }
     int height = kMargin;
-    for (const Entry& entry : entries) height += (entry.height + kLineGap) * 4 + kMargin;
+    for (const Entry& entry : entries)
+        height += (entry.height + kLineGap) * 4 + kMargin;
     std::vector<uint32_t> pixels(static_cast<size_t>(kWidth) * height);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < kWidth; ++x)
