@@ -30,3 +30,5 @@ constexpr int kMissionCompleteSound = 40;
 
 // Asks the sound manager for an effect; trial runs of the demonstration player stay silent.
 void RequestSound(int id);
+// Where requested effects go: the sound manager's PlaySound; tests listen here instead.
+extern void (*PlayGameSound)(int id);

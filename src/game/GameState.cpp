@@ -209,7 +209,9 @@ void DestroyCell(int col, int row, bool byExplosion) {
     }
 }
 
+void (*PlayGameSound)(int id) = PlaySound;
+
 void RequestSound(int id) {
     if (GameState.simulation) return;
-    PlaySound(id);
+    PlayGameSound(id);
 }

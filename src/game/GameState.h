@@ -113,7 +113,9 @@ struct tPlanPoint {
     int32_t x;    // bat x
 };
 
-struct tGameState {
+// Four-byte alignment keeps every 32-bit field of the record naturally aligned (the size is a
+// multiple of four, so the layout does not change).
+struct alignas(4) tGameState {
     tCellState cells[kGridColumns][kGridRows]; // column-major
     tBall balls[kMaxBalls];
     tShot shots[kMaxShots];
@@ -206,6 +208,7 @@ static_assert(offsetof(tFallingItem, vy) == 40);
 static_assert(sizeof(tPlanPoint) == 8);
 
 static_assert(sizeof(tGameState) == 31916);
+static_assert(alignof(tGameState) == 4);
 static_assert(offsetof(tGameState, cells) == 0x0000);
 static_assert(offsetof(tGameState, balls) == 0x1000);
 static_assert(offsetof(tGameState, shots) == 0x1330);
