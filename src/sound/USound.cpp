@@ -3,7 +3,6 @@
 #include "sound/USound.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "display/DxUse.h"
 #include "game/GameState.h"
@@ -11,6 +10,7 @@
 #include "platform/kernel.h"
 #include "resources/Files.h"
 #include "services/Errors.h"
+#include "sound/WaveEntry.h"
 
 std::string SoundProgramFolder;
 int EffectSamples[kSoundEntryCount + 1] = {};
@@ -44,17 +44,6 @@ constexpr char kSoundArchive[] = "audio\\sounds.dat";
 constexpr char kMusicFile[] = "audio\\music.imx";
 constexpr const char* kSampleFiles[kSoundFileCount] = {"audio\\exp1.cas", "audio\\exp2.cas",
                                                        "audio\\exp3.cas", "audio\\wow.cas"};
-
-// Wave header fields, at their offsets in an archive entry.
-constexpr size_t kFormatLengthOffset = 16;
-constexpr size_t kChannelsOffset = 22;
-constexpr size_t kRateOffset = 24;
-constexpr size_t kBitsOffset = 34;
-constexpr size_t kDataLengthBase = 24; // + format length
-constexpr size_t kSamplesBase = 28;    // + format length
-constexpr uint8_t kStereoChannels = 2;
-constexpr uint8_t kSixteenBits = 16;
-constexpr uint32_t kMaxRate = 65535;
 
 enum class Source { Entry, File };
 // File samples, by their place in kSampleFiles.
@@ -95,37 +84,17 @@ constexpr SoundRow kSoundTable[] = {
 int EffectsLevel = kDefaultEffectsLevel;
 uint32_t LastPlayTimes[kLastTimedNumber + 1] = {};
 
-uint32_t ReadU32(const uint8_t* at) {
-    uint32_t value;
-    std::memcpy(&value, at, sizeof value);
-    return value;
-}
-
 // A level of the options as a mixer volume; levels outside 1 to 9 (a damaged options file)
 // give the nearest volume of the range instead of wrapping round in the byte.
 unsigned char LevelVolume(int level, int step) {
     return static_cast<unsigned char>(std::clamp(level - 1, 0, kTopLevel - 1) * step);
 }
 
-// One entry of the open sound archive as a mixer sample; 0 when the entry cannot be read or
-// does not hold what its header claims. A stereo entry gives its left channel.
+// One entry of the open sound archive as a mixer sample; 0 when it cannot be read.
 int LoadEffectEntry(int entry) {
     PackBuffer bytes;
     const uint32_t size = GetData(entry, bytes);
-    WaveEntryFormat format;
-    if (size == 0 || !bytes || !ReadWaveEntry(bytes.get(), size, format)) return 0;
-    const size_t bytesPerSample = format.sixteenBit ? 2 : 1;
-    const size_t channels = format.stereo ? 2 : 1;
-    const size_t frames = format.dataBytes / (bytesPerSample * channels);
-    unsigned char* buffer = nullptr;
-    const int sample = ImixCreateSample(&buffer, static_cast<unsigned long>(frames), format.rate,
-                                        format.sixteenBit);
-    if (sample == 0 || buffer == nullptr) return 0;
-    const uint8_t* from = bytes.get() + format.dataOffset;
-    for (size_t frame = 0; frame < frames; ++frame)
-        std::memcpy(buffer + frame * bytesPerSample, from + frame * bytesPerSample * channels,
-                    bytesPerSample);
-    return sample;
+    return size == 0 || !bytes ? 0 : SampleFromWaveEntry(bytes.get(), size);
 }
 
 const SoundRow* FindRow(int number) {
@@ -135,23 +104,6 @@ const SoundRow* FindRow(int number) {
 }
 
 } // namespace
-
-bool ReadWaveEntry(const uint8_t* entry, size_t size, WaveEntryFormat& format) {
-    if (entry == nullptr || size <= kBitsOffset) return false;
-    const uint64_t formatLength = ReadU32(entry + kFormatLengthOffset);
-    const uint64_t samplesAt = kSamplesBase + formatLength;
-    if (samplesAt > size) return false;
-    const uint64_t dataBytes = ReadU32(entry + kDataLengthBase + formatLength);
-    if (dataBytes > size - samplesAt) return false;
-    const uint32_t rate = ReadU32(entry + kRateOffset);
-    if (rate == 0 || rate > kMaxRate) return false;
-    format.stereo = entry[kChannelsOffset] == kStereoChannels;
-    format.sixteenBit = entry[kBitsOffset] == kSixteenBits;
-    format.rate = static_cast<uint16_t>(rate);
-    format.dataOffset = static_cast<size_t>(samplesAt);
-    format.dataBytes = static_cast<size_t>(dataBytes);
-    return true;
-}
 
 void InitSound() {
     if (!SoundProgramFolder.empty() && !SetCurrentDirectory(SoundProgramFolder))

@@ -2,8 +2,6 @@
 // volumes. The editor links a copy whose operations do nothing (sound/editor/USound.cpp).
 #pragma once
 
-#include <cstddef>
-#include <cstdint>
 #include <string>
 
 // Makes the program's folder current (SoundProgramFolder), starts the mixer and loads the 18
@@ -36,16 +34,3 @@ constexpr int kSoundFileCount = 4;   // exp1, exp2, exp3 and wow
 extern int EffectSamples[kSoundEntryCount + 1];
 extern int FileSamples[kSoundFileCount];
 extern int MusicModule;
-
-// What an entry of the sound archive holds, from the fields of its wave header.
-struct WaveEntryFormat {
-    bool stereo = false;
-    bool sixteenBit = false;
-    uint16_t rate = 0;
-    size_t dataOffset = 0; // where the samples start
-    size_t dataBytes = 0;  // their length, as the data chunk gives it
-};
-// Reads the wave header fields at their fixed offsets. False when a field or the samples lie
-// beyond the entry's bytes, the data chunk claims more than the entry holds, or the rate is
-// not one the mixer takes (1 to 65535 Hz).
-bool ReadWaveEntry(const uint8_t* entry, size_t size, WaveEntryFormat& format);

@@ -15,6 +15,7 @@
 #include "resources/Files.h"
 #include "services/Errors.h"
 #include "sound/USound.h"
+#include "sound/WaveEntry.h"
 #include "support/Harness.h"
 
 namespace {

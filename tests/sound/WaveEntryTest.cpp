@@ -14,6 +14,7 @@
 #include "platform/headless/HeadlessBackend.h"
 #include "platform/kernel.h"
 #include "sound/USound.h"
+#include "sound/WaveEntry.h"
 #include "support/Harness.h"
 
 namespace {
