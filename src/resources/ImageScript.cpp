@@ -116,8 +116,9 @@ void Resize(Dib& dib, int width, int height) {
     if (dib.width == width && dib.height == height) return;
     Dib resized(width, height, dib.bitsPerPixel);
     const size_t bytes = static_cast<size_t>(std::min(width, dib.width)) * (dib.bitsPerPixel / 8);
-    for (int y = 0; y < std::min(height, dib.height); ++y)
-        std::memcpy(resized.Row(y), dib.Row(y), bytes);
+    if (bytes > 0)
+        for (int y = 0; y < std::min(height, dib.height); ++y)
+            std::memcpy(resized.Row(y), dib.Row(y), bytes);
     dib = std::move(resized);
 }
 
