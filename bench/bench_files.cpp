@@ -23,8 +23,17 @@ Bytes Picture() {
     return bytes;
 }
 
+// The same size of large flat areas, as drawn screen backgrounds are: long LZW strings.
+Bytes FlatPicture() {
+    Bytes bytes;
+    for (int y = 0; y < 600; ++y)
+        for (int x = 0; x < 800; ++x)
+            for (int c = 0; c < 3; ++c) bytes.push_back(uint8_t((x / 100 + y / 75) * 20 + c));
+    return bytes;
+}
+
 void BM_LzwDecode(benchmark::State& state) {
-    const Bytes picture = Picture();
+    const Bytes picture = state.range(0) != 0 ? FlatPicture() : Picture();
     const Bytes stream = LzwEncode(picture.data(), picture.size());
     Bytes output(picture.size() + kPackSpareBytes);
     for (auto _ : state) {
@@ -35,7 +44,7 @@ void BM_LzwDecode(benchmark::State& state) {
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(picture.size()));
     state.counters["ratio"] = double(stream.size()) / double(picture.size());
 }
-BENCHMARK(BM_LzwDecode);
+BENCHMARK(BM_LzwDecode)->ArgName("flat")->Arg(0)->Arg(1);
 
 // One second of 22 kHz audio as delta codes of the given width (random codes: the decoder's
 // work does not depend on them).

@@ -7,14 +7,14 @@ namespace {
 
 // ---- LZW ----------------------------------------------------------------------------------
 
-// One code: the last byte of its string, the string's first byte and the code it extends
-// (-1 for the byte codes).
+// One code. Every string the decoder defines is already in the output in one piece (the
+// previous string followed by the first byte of the next), so a code is kept as the place of
+// such an occurrence and copied from there, instead of chasing prefix links byte by byte.
 struct TLzwEntry {
-    uint8_t suffix;
-    uint8_t first;
-    int16_t prefix;
+    size_t start;    // where an occurrence of the string begins in the output
+    uint16_t length; // at most the number of string codes plus one
+    uint8_t first;   // the string's first byte
 };
-static_assert(sizeof(TLzwEntry) == 4);
 
 // Room for every 12-bit code and a few more; a stream never defines codes past kLzwMaxCode.
 constexpr size_t kLzwTableSize = 4100;
@@ -23,8 +23,6 @@ static_assert(kLzwMaxCode < kLzwTableSize);
 
 // Allocated once for the whole run; a decode only trusts the codes it defined itself.
 TLzwEntry LzwTable[kLzwTableSize];
-// String length of each code, so a string can be written back to front in one pass.
-uint16_t LzwLength[kLzwTableSize];
 
 // Codes are packed least-significant bit first; bytes past the end read as zero, but a code
 // that starts past the end means the stream lost its end code.
@@ -51,14 +49,6 @@ class LzwBitReader {
     size_t size_;
     uint64_t bit_ = 0;
 };
-
-// Writes the string of `code` (LzwLength[code] bytes) to `out`, back to front.
-inline void WriteLzwString(uint32_t code, uint8_t* out) {
-    for (size_t i = LzwLength[code]; i-- > 0;) {
-        out[i] = LzwTable[code].suffix;
-        code = uint32_t(LzwTable[code].prefix);
-    }
-}
 
 // ---- Delta audio --------------------------------------------------------------------------
 
@@ -93,15 +83,17 @@ inline void PutSample(uint8_t* out, uint32_t accumulator) {
 // ---- LZW ------------------------------------------------------------------------------------
 
 size_t LzwDecode(const uint8_t* input, size_t inputSize, uint8_t* output, size_t capacity) {
-    for (uint32_t c = 0; c < kByteCodes; ++c) {
-        LzwTable[c] = {uint8_t(c), uint8_t(c), -1};
-        LzwLength[c] = 1;
-    }
     LzwBitReader reader(input, inputSize);
     int width = kLzwMinWidth;
     uint32_t last = kLzwEndCode; // the highest code defined so far
     uint32_t previous = 0;
+    size_t previousStart = 0; // where the previous code's string was just written
     size_t written = 0;
+
+    auto lengthOf = [](uint32_t code) { return code < kByteCodes ? 1u : LzwTable[code].length; };
+    auto firstOf = [](uint32_t code) {
+        return code < kByteCodes ? uint8_t(code) : LzwTable[code].first;
+    };
 
     // The stream, and every table reset, opens with a byte code sent at the narrowest width.
     // An end code there ends the stream (an empty one, for the opening code).
@@ -111,6 +103,7 @@ size_t LzwDecode(const uint8_t* input, size_t inputSize, uint8_t* output, size_t
         if (!reader.Read(kLzwMinWidth, code)) return Opening::Bad;
         if (code == kLzwEndCode) return Opening::End;
         if (code >= kByteCodes || written >= capacity) return Opening::Bad;
+        previousStart = written;
         output[written++] = uint8_t(code);
         previous = code;
         return Opening::Byte;
@@ -136,21 +129,24 @@ size_t LzwDecode(const uint8_t* input, size_t inputSize, uint8_t* output, size_t
         // Only the code being defined right now may be used before it exists, and no code
         // may be defined past the widest one.
         if (code > last + 1 || last >= kLzwMaxCode) return kDecodeFailed;
-        const size_t length = code <= last ? LzwLength[code] : LzwLength[previous] + 1u;
+        const size_t previousLength = lengthOf(previous);
+        const size_t length = code <= last ? lengthOf(code) : previousLength + 1;
         if (length > capacity - written) return kDecodeFailed;
-        uint8_t first;
-        if (code <= last) {
-            WriteLzwString(code, output + written);
-            first = LzwTable[code].first;
+        uint8_t* to = output + written;
+        if (code < kByteCodes) {
+            *to = uint8_t(code);
+        } else if (code <= last) {
+            // The occurrence lies wholly before the write position.
+            std::memcpy(to, output + LzwTable[code].start, length);
         } else {
-            // The string of the previous code followed by its own first byte.
-            WriteLzwString(previous, output + written);
-            first = LzwTable[previous].first;
-            output[written + length - 1] = first;
+            // The previous string, which ends right here, followed by its own first byte.
+            std::memcpy(to, output + previousStart, previousLength);
+            to[previousLength] = firstOf(previous);
         }
+        // The new code: the previous string and the first byte just written after it.
         ++last;
-        LzwTable[last] = {first, LzwTable[previous].first, int16_t(previous)};
-        LzwLength[last] = uint16_t(LzwLength[previous] + 1);
+        LzwTable[last] = {previousStart, uint16_t(previousLength + 1), firstOf(previous)};
+        previousStart = written;
         written += length;
         previous = code;
     }
