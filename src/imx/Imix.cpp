@@ -38,7 +38,6 @@ struct Library {
     int bufferMs = 0;
     int lastHandle = 0;
     int lastChannelId = 0;
-    uint64_t playOrder = 0;
     std::unordered_map<int, std::unique_ptr<MixSample>> samples;
     std::unordered_map<int, std::unique_ptr<Module>> modules;
     Module* current = nullptr;
@@ -130,6 +129,13 @@ uint32_t FramesFor(unsigned long milliseconds) {
     const uint64_t frames = uint64_t{milliseconds} * static_cast<uint64_t>(Mixer.outputRate) /
                             kMillisecondsPerSecond;
     return static_cast<uint32_t>(std::min<uint64_t>(frames, UINT32_MAX));
+}
+
+// How much longer a channel sounds at its present rate. When every channel is busy, the one
+// closest to its end makes way: our sounds fade out, so cutting it off is heard least.
+double OutputFramesLeft(const MixChannel& channel) {
+    const double left = double(uint64_t{channel.sample->frames} << 32) - double(channel.position);
+    return channel.step == 0 ? left : left / double(channel.step);
 }
 
 // Reads `count` bytes at `offset` of an opened file in full.
@@ -294,12 +300,12 @@ int ImixPlaySample(int handle, unsigned char volume, unsigned char pan, unsigned
             chosen = &channel;
             break;
         }
-        if (chosen == nullptr || channel.startOrder < chosen->startOrder) chosen = &channel;
+        if (chosen == nullptr || OutputFramesLeft(channel) < OutputFramesLeft(*chosen))
+            chosen = &channel;
     }
     MixChannel& channel = *chosen;
     channel = MixChannel{};
     channel.id = id;
-    channel.startOrder = ++Lib.playOrder;
     channel.step = MixStepFor(hertz, Mixer.outputRate);
     channel.volume = volume;
     channel.pan = pan;

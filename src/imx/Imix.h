@@ -13,7 +13,7 @@
 #include "platform/types.h"
 
 // Prepares the library. `channels`: effects that can sound at once (1 to 32; when all are busy
-// the one started longest ago makes way). `bufferMs`: the length of one device buffer in
+// the one closest to its end makes way). `bufferMs`: the length of one device buffer in
 // milliseconds (5 to 500), the latency traded against safety from drop-outs. `rateCode`: the
 // output rate in steps of 5512.5 Hz (1 to 8; 8 gives 44100 Hz). False for values outside those
 // ranges, or when the library is already prepared.

@@ -20,7 +20,6 @@ struct MixSample {
 struct MixChannel {
     const MixSample* sample = nullptr; // null: the channel is free
     int id = 0;                        // what ImixPlaySample returned for this playing
-    uint64_t startOrder = 0;           // which free-less channel makes way first
     uint64_t position = 0;             // in frames of the sample, 32.32 fixed point
     uint64_t step = 0;                 // sample frames per output frame, 32.32 fixed point
     // A glide: after `slideDelay` output frames, `step` moves by `stepDelta` per output frame

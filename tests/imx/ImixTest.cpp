@@ -236,19 +236,22 @@ TEST_F(ImixTest, InitRefusesValuesOutsideItsRangesAndASecondInit) {
     }
 }
 
-TEST_F(ImixTest, WhenEveryChannelIsBusyTheOldestMakesWay) {
+TEST_F(ImixTest, WhenEveryChannelIsBusyTheOneNearestItsEndMakesWay) {
     ImixUninit();
-    ASSERT_TRUE(ImixInit(2, kBufferMs, kRateCode44100));
+    ASSERT_TRUE(ImixInit(3, kBufferMs, kRateCode44100));
     ASSERT_TRUE(ImixStartMixer(kWindow));
-    const int sample = Constant(1000, 22050, 22050);
-    const int first = ImixPlaySample(sample, kFull, kCentre, 0);
-    const int second = ImixPlaySample(sample, kFull, kCentre, 0);
-    const int third = ImixPlaySample(sample, kFull, kCentre, 0);
-    EXPECT_NE(third, first);
-    EXPECT_EQ(ImixActiveChannels(nullptr, 0), 2);
-    EXPECT_FALSE(ImixSlideChannel(first, 11025, 0, 0));
-    EXPECT_TRUE(ImixSlideChannel(second, 11025, 0, 0));
-    EXPECT_TRUE(ImixSlideChannel(third, 11025, 0, 0));
+    const int sample = Constant(1000, 22050, 22050); // one second at its own rate
+    const int early = ImixPlaySample(sample, kFull, kCentre, 0);
+    Listen(300);
+    const int fast = ImixPlaySample(sample, kFull, kCentre, 44100); // done in half a second
+    const int late = ImixPlaySample(sample, kFull, kCentre, 0);
+    Listen(100);
+    // Left to play: early 600 ms, fast 400 ms, late 900 ms.
+    const int newest = ImixPlaySample(sample, kFull, kCentre, 0);
+    EXPECT_NE(newest, 0);
+    EXPECT_EQ(ImixActiveChannels(nullptr, 0), 3);
+    EXPECT_FALSE(ImixSlideChannel(fast, 11025, 0, 0));
+    for (int channel : {early, late, newest}) EXPECT_TRUE(ImixSlideChannel(channel, 22050, 0, 0));
 }
 
 TEST_F(ImixTest, UnloadingOrStoppingSilencesWhatPlays) {
