@@ -19,7 +19,8 @@ Bytes Picture() {
     Bytes bytes;
     for (int y = 0; y < 600; ++y)
         for (int x = 0; x < 800; ++x)
-            for (int c = 0; c < 3; ++c) bytes.push_back(uint8_t((x / 8 + y / 6 * c) + random() % 3));
+            for (int c = 0; c < 3; ++c)
+                bytes.push_back(uint8_t((x / 8 + y / 6 * c) + random() % 3));
     return bytes;
 }
 
@@ -28,7 +29,8 @@ Bytes FlatPicture() {
     Bytes bytes;
     for (int y = 0; y < 600; ++y)
         for (int x = 0; x < 800; ++x)
-            for (int c = 0; c < 3; ++c) bytes.push_back(uint8_t((x / 100 + y / 75) * 20 + c));
+            for (int c = 0; c < 3; ++c)
+                bytes.push_back(uint8_t((x / 100 + y / 75) * 20 + c));
     return bytes;
 }
 
@@ -37,7 +39,8 @@ void BM_LzwDecode(benchmark::State& state) {
     const Bytes stream = LzwEncode(picture.data(), picture.size());
     Bytes output(picture.size() + kPackSpareBytes);
     for (auto _ : state) {
-        const size_t written = LzwDecode(stream.data(), stream.size(), output.data(), picture.size());
+        const size_t written =
+            LzwDecode(stream.data(), stream.size(), output.data(), picture.size());
         benchmark::DoNotOptimize(written);
         if (written != picture.size()) state.SkipWithError("stream does not decode");
     }
@@ -53,12 +56,13 @@ void BM_DeltaAudioDecode(benchmark::State& state) {
     const size_t samples = 22050;
     std::mt19937 random(2);
     PackBitWriter codes;
-    for (size_t i = 0; i < samples; ++i) codes.Put(random() & ((1u << bits) - 1), bits);
+    for (size_t i = 0; i < samples; ++i)
+        codes.Put(random() & ((1u << bits) - 1), bits);
     const Bytes stream = codes.Finish();
     Bytes output(samples * 2 + kPackSpareBytes);
     for (auto _ : state) {
-        benchmark::DoNotOptimize(
-            DeltaAudioDecode(stream.data(), stream.size(), output.data(), samples * 2, false, bits));
+        benchmark::DoNotOptimize(DeltaAudioDecode(stream.data(), stream.size(), output.data(),
+                                                  samples * 2, false, bits));
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(samples * 2));
@@ -67,7 +71,8 @@ BENCHMARK(BM_DeltaAudioDecode)->Arg(4)->Arg(6)->Arg(8);
 
 void BM_PackChecksum(benchmark::State& state) {
     const Bytes picture = Picture();
-    for (auto _ : state) benchmark::DoNotOptimize(PackChecksum(picture.data(), picture.size()));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(PackChecksum(picture.data(), picture.size()));
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(picture.size()));
 }
 BENCHMARK(BM_PackChecksum);

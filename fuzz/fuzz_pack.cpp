@@ -68,7 +68,8 @@ void ReadArchive(const Bytes& archive, uint32_t key) {
         if (buffer && (buffer[size] | buffer[size + kPackSpareBytes - 1]) != 0) std::abort();
         PackKind(index, 0);
     }
-    for (const char* name : {"a", "A", "background", "averylongname!"}) PackFind(name);
+    for (const char* name : {"a", "A", "background", "averylongname!"})
+        PackFind(name);
     PackClose();
 }
 
@@ -149,11 +150,21 @@ void FuzzDamagedArchive(Input& in) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Input in(data, size);
     switch (in.Byte() % 5) {
-    case 0: ReadArchive(in.Rest(), kPackImageKey); break;
-    case 1: FuzzLzw(in); break;
-    case 2: FuzzDeltaAudio(in); break;
-    case 3: FuzzRoundTrips(in); break;
-    default: FuzzDamagedArchive(in); break;
+    case 0:
+        ReadArchive(in.Rest(), kPackImageKey);
+        break;
+    case 1:
+        FuzzLzw(in);
+        break;
+    case 2:
+        FuzzDeltaAudio(in);
+        break;
+    case 3:
+        FuzzRoundTrips(in);
+        break;
+    default:
+        FuzzDamagedArchive(in);
+        break;
     }
     return 0;
 }

@@ -28,10 +28,13 @@ struct TPackReader {
 };
 TPackReader Pack;
 
-char AsciiUpper(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
+char AsciiUpper(char c) {
+    return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
+}
 
 std::string AsciiUpper(std::string text) {
-    for (char& c : text) c = AsciiUpper(c);
+    for (char& c : text)
+        c = AsciiUpper(c);
     return text;
 }
 
@@ -49,7 +52,8 @@ bool DecodeEntry(const TPackEntry& entry, const std::vector<uint8_t>& stored, ui
         if (size > 0) std::memcpy(output, stored.data(), size);
         return true;
     }
-    if (entry.method == kPackLzw) return LzwDecode(stored.data(), stored.size(), output, size) == size;
+    if (entry.method == kPackLzw)
+        return LzwDecode(stored.data(), stored.size(), output, size) == size;
     bool header = false;
     int bits = 0;
     if (!PackAudioMethod(entry.method, header, bits)) return false;
@@ -239,10 +243,17 @@ ResourceReadStatus ReadResource(const std::string& name, ResourceData& out) {
     }
     out.index = index;
     switch (PackKind(index, kUnknownKind)) {
-    case kPackKindBmp: out.kind = "BMP"; break;
-    case kPackKindJpg: out.kind = "JPG"; break;
-    case kPackKindLay: out.kind = "LAY"; break;
-    default: break; // the name's own kind
+    case kPackKindBmp:
+        out.kind = "BMP";
+        break;
+    case kPackKindJpg:
+        out.kind = "JPG";
+        break;
+    case kPackKindLay:
+        out.kind = "LAY";
+        break;
+    default:
+        break; // the name's own kind
     }
     PackError = kPackOk;
     PackBuffer data;

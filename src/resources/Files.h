@@ -13,16 +13,16 @@
 
 constexpr uint8_t kPackMagic0 = 0x94;
 constexpr uint8_t kPackMagic1 = 0x80;
-constexpr int kPackMaxEntries = 255;    // the entry count is one byte
+constexpr int kPackMaxEntries = 255;     // the entry count is one byte
 constexpr int kPackEntryNameLength = 13; // characters after the length byte
 
 #pragma pack(push, 1)
 struct TPackHeader {
-    uint8_t magic[2];     // kPackMagic0, kPackMagic1
-    uint8_t reserved[8];  // never interpreted
-    uint8_t count;        // number of directory entries
-    uint8_t scrambled;    // nonzero: every entry's stored bytes are scrambled
-    uint32_t fileSize;    // must equal the real size of the file
+    uint8_t magic[2];    // kPackMagic0, kPackMagic1
+    uint8_t reserved[8]; // never interpreted
+    uint8_t count;       // number of directory entries
+    uint8_t scrambled;   // nonzero: every entry's stored bytes are scrambled
+    uint32_t fileSize;   // must equal the real size of the file
 };
 
 struct TPackEntry {
@@ -86,10 +86,10 @@ constexpr size_t kPackSpareBytes = 4;
 // result they test.
 enum : int {
     kPackOk = 0,
-    kPackErrorArchive = 1,   // missing, unreadable, too short, bad magic or size field
-    kPackErrorNoEntry = 2,   // PackFind found no such name
-    kPackErrorStored = 5,    // checksum of the stored bytes wrong
-    kPackErrorUnpacked = 6,  // unpacked bytes wrong (checksum, or a stream that does not decode)
+    kPackErrorArchive = 1,  // missing, unreadable, too short, bad magic or size field
+    kPackErrorNoEntry = 2,  // PackFind found no such name
+    kPackErrorStored = 5,   // checksum of the stored bytes wrong
+    kPackErrorUnpacked = 6, // unpacked bytes wrong (checksum, or a stream that does not decode)
 };
 extern int PackError;
 

@@ -37,7 +37,8 @@ class LzwBitReader {
         if (size_ - byte >= sizeof window) {
             std::memcpy(&window, data_ + byte, sizeof window);
         } else {
-            for (size_t i = 0; byte + i < size_; ++i) window |= uint32_t(data_[byte + i]) << (8 * i);
+            for (size_t i = 0; byte + i < size_; ++i)
+                window |= uint32_t(data_[byte + i]) << (8 * i);
         }
         code = (window >> (bit_ & 7)) & ((1u << width) - 1);
         bit_ += width;
@@ -53,17 +54,24 @@ class LzwBitReader {
 // ---- Delta audio --------------------------------------------------------------------------
 
 struct DeltaAudioShape {
-    int lo;     // step index of code 0
-    int32_t a;  // linear factor of the step curve
-    int32_t d;  // divisor of its cubic part
+    int lo;    // step index of code 0
+    int32_t a; // linear factor of the step curve
+    int32_t d; // divisor of its cubic part
 };
 
 bool DeltaAudioShapeOf(int bits, DeltaAudioShape& shape) {
     switch (bits) {
-    case 4: shape = {-8, 100, 1}; return true;
-    case 6: shape = {-32, 30, 12}; return true;
-    case 8: shape = {-128, 10, 300}; return true;
-    default: return false;
+    case 4:
+        shape = {-8, 100, 1};
+        return true;
+    case 6:
+        shape = {-32, 30, 12};
+        return true;
+    case 8:
+        shape = {-128, 10, 300};
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -179,7 +187,8 @@ size_t DeltaAudioDecode(const uint8_t* input, size_t inputSize, uint8_t* output,
     // long hostile entry must not overflow a signed sum.
     uint32_t steps[kMaxDeltaCodes];
     const int codes = 1 << bits;
-    for (int c = 0; c < codes; ++c) steps[c] = uint32_t(DeltaAudioStep(bits, c + shape.lo));
+    for (int c = 0; c < codes; ++c)
+        steps[c] = uint32_t(DeltaAudioStep(bits, c + shape.lo));
 
     const size_t headerLength = header ? DeltaAudioHeaderLength(input, inputSize) : 0;
     if (headerLength == kDecodeFailed || headerLength > size) return kDecodeFailed;
@@ -227,7 +236,8 @@ size_t DeltaAudioDecode(const uint8_t* input, size_t inputSize, uint8_t* output,
 
 uint16_t PackChecksum(const uint8_t* data, size_t length) {
     uint32_t sum = 0;
-    for (size_t k = 0; k < length; ++k) sum += data[k] ^ uint8_t(length - k);
+    for (size_t k = 0; k < length; ++k)
+        sum += data[k] ^ uint8_t(length - k);
     return uint16_t(sum);
 }
 

@@ -17,23 +17,28 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-Bytes ToBytes(const std::string& text) { return Bytes(text.begin(), text.end()); }
+Bytes ToBytes(const std::string& text) {
+    return Bytes(text.begin(), text.end());
+}
 
 Bytes RandomBytes(size_t size, uint32_t seed, int alphabet = 256) {
     std::mt19937 random(seed);
     Bytes bytes(size);
-    for (uint8_t& b : bytes) b = uint8_t(random() % alphabet);
+    for (uint8_t& b : bytes)
+        b = uint8_t(random() % alphabet);
     return bytes;
 }
 
 Bytes WaveFile(size_t samples, uint32_t seed) {
     Bytes wave = ToBytes("RIFF----WAVEfmt "); // the RIFF size is not looked at
-    const uint8_t format[] = {16, 0, 0, 0, 1, 0, 1, 0, 0x22, 0x56, 0, 0, 0x44, 0xAC, 0, 0, 2, 0, 16, 0};
+    const uint8_t format[] = {16, 0, 0,    0,    1, 0, 1, 0, 0x22, 0x56,
+                              0,  0, 0x44, 0xAC, 0, 0, 2, 0, 16,   0};
     wave.insert(wave.end(), format, format + sizeof format);
     const Bytes tag = ToBytes("data");
     wave.insert(wave.end(), tag.begin(), tag.end());
     const uint32_t dataBytes = uint32_t(samples * 2);
-    for (int i = 0; i < 4; ++i) wave.push_back(uint8_t(dataBytes >> (8 * i)));
+    for (int i = 0; i < 4; ++i)
+        wave.push_back(uint8_t(dataBytes >> (8 * i)));
     std::mt19937 random(seed);
     int value = 0;
     for (size_t i = 0; i < samples; ++i) {
@@ -128,9 +133,10 @@ TEST_F(PackReader, GivesBackEveryKindAndMethod) {
         PackClose();
         // Lossless methods give back the very bytes; delta audio gives the encoder's rebuild,
         // which keeps a wave header unchanged.
-        for (size_t i = 0; i < 6; ++i) EXPECT_EQ(expected[i], entries[i].data) << entries[i].name;
-        EXPECT_TRUE(std::equal(expected[6].begin(), expected[6].begin() + 44,
-                               entries[6].data.begin()));
+        for (size_t i = 0; i < 6; ++i)
+            EXPECT_EQ(expected[i], entries[i].data) << entries[i].name;
+        EXPECT_TRUE(
+            std::equal(expected[6].begin(), expected[6].begin() + 44, entries[6].data.begin()));
     }
 }
 
@@ -161,7 +167,8 @@ TEST_F(PackReader, FindsNamesAsDesigned) {
 
     // Out-of-range indexes and a closed archive read nothing and leave PackError alone.
     PackError = kPackOk;
-    for (int index : {0, -1, 5, 255}) EXPECT_TRUE(Read(index).empty()) << index;
+    for (int index : {0, -1, 5, 255})
+        EXPECT_TRUE(Read(index).empty()) << index;
     EXPECT_EQ(PackError, kPackOk);
     PackClose();
     PackError = 77;
@@ -173,9 +180,9 @@ TEST_F(PackReader, FindsNamesAsDesigned) {
 
 // Damaged archives that PackOpen refuses.
 TEST_F(PackReader, RefusesDamagedArchives) {
-    const Bytes good = Build({Entry("a", 0, kPackLzw, Bytes(100, 'a')),
-                              Entry("b", 0, kPackStored, Bytes(50, 'b'))},
-                             kPackImageKey);
+    const Bytes good = Build(
+        {Entry("a", 0, kPackLzw, Bytes(100, 'a')), Entry("b", 0, kPackStored, Bytes(50, 'b'))},
+        kPackImageKey);
     auto header = [](Bytes& archive, const std::function<void(TPackHeader&)>& change) {
         TPackHeader h;
         std::memcpy(&h, archive.data(), sizeof h);
@@ -188,7 +195,8 @@ TEST_F(PackReader, RefusesDamagedArchives) {
     } cases[] = {
         {"empty file", [](Bytes& a) { a.clear(); }},
         {"cut inside the header", [](Bytes& a) { a.resize(15); }},
-        {"first magic byte", [&](Bytes& a) { header(a, [](TPackHeader& h) { h.magic[0] = 0x95; }); }},
+        {"first magic byte",
+         [&](Bytes& a) { header(a, [](TPackHeader& h) { h.magic[0] = 0x95; }); }},
         {"second magic byte", [&](Bytes& a) { header(a, [](TPackHeader& h) { h.magic[1] = 0; }); }},
         {"size field one more", [&](Bytes& a) { header(a, [](TPackHeader& h) { ++h.fileSize; }); }},
         {"size field one less", [&](Bytes& a) { header(a, [](TPackHeader& h) { --h.fileSize; }); }},
@@ -222,7 +230,8 @@ TEST_F(PackReader, RefusesDamagedArchives) {
 TEST_F(PackReader, RefusesLyingEntries) {
     // Stored bytes for entries whose method is changed afterwards; their stored checksum holds.
     PackBitWriter beyondTable;
-    for (uint32_t code : {uint32_t('a'), 300u, kLzwEndCode}) beyondTable.Put(code, kLzwMinWidth);
+    for (uint32_t code : {uint32_t('a'), 300u, kLzwEndCode})
+        beyondTable.Put(code, kLzwMinWidth);
     const Bytes lzwBeyondTable = beyondTable.Finish();
     const Bytes text = ToBytes("abcabcabcabcabcabc");
     const Bytes lzwText = LzwEncode(text.data(), text.size());
@@ -236,7 +245,8 @@ TEST_F(PackReader, RefusesLyingEntries) {
         int error;
     };
     const Case cases[] = {
-        {"offset past the end", text, [](TPackEntry& e) { e.offset = 1u << 20; }, kPackErrorArchive},
+        {"offset past the end", text, [](TPackEntry& e) { e.offset = 1u << 20; },
+         kPackErrorArchive},
         {"stored size past the end", text, [](TPackEntry& e) { e.storedSize += 1000; },
          kPackErrorArchive},
         {"offset plus size past 4 GiB", text,
@@ -251,10 +261,10 @@ TEST_F(PackReader, RefusesLyingEntries) {
          kPackErrorUnpacked},
         {"unpacked size of 4 GiB", text, [](TPackEntry& e) { e.unpackedSize = 0xFFFFFFFFu; },
          kPackErrorUnpacked},
-        {"stored entry with a smaller unpacked size", text, [](TPackEntry& e) { e.unpackedSize -= 3; },
-         kPackErrorUnpacked},
-        {"stored entry with a larger unpacked size", text, [](TPackEntry& e) { e.unpackedSize += 3; },
-         kPackErrorUnpacked},
+        {"stored entry with a smaller unpacked size", text,
+         [](TPackEntry& e) { e.unpackedSize -= 3; }, kPackErrorUnpacked},
+        {"stored entry with a larger unpacked size", text,
+         [](TPackEntry& e) { e.unpackedSize += 3; }, kPackErrorUnpacked},
         {"LZW code beyond the table", lzwBeyondTable,
          [](TPackEntry& e) {
              e.method = kPackLzw;
@@ -288,8 +298,9 @@ TEST_F(PackReader, RefusesLyingEntries) {
          kPackErrorUnpacked},
     };
     for (const Case& c : cases) {
-        Bytes archive = Build({Entry("good", 0, kPackLzw, text), Entry("bad", 0, kPackStored, c.stored)},
-                              kPackImageKey);
+        Bytes archive =
+            Build({Entry("good", 0, kPackLzw, text), Entry("bad", 0, kPackStored, c.stored)},
+                  kPackImageKey);
         TPackEntry entry = DirectoryEntry(archive, 2);
         c.lie(entry);
         SetDirectoryEntry(archive, 2, entry);
@@ -346,7 +357,8 @@ TEST_F(ResourceLookup, LooseFilesComeFirstInTheirOrder) {
     const char* order[] = {".txt", ".bmp", ".jpg", ".lnk", ".lay"};
     for (const char* extension : order) {
         Write(std::string("Modes/Main/pic") + extension, {1});
-        EXPECT_EQ(FindResourceFile("Modes\\Main\\pic"), std::string("Modes\\Main\\pic") + extension);
+        EXPECT_EQ(FindResourceFile("Modes\\Main\\pic"),
+                  std::string("Modes\\Main\\pic") + extension);
     }
 }
 
@@ -385,8 +397,8 @@ TEST_F(ResourceLookup, ReadsLooseFilesBeforeArchiveEntries) {
 }
 
 TEST_F(ResourceLookup, NamesWithoutAFolderLiveInGameDat) {
-    Write("game.dat", Build({Entry("bita0", kPackKindJpg, kPackStored, ToBytes("bat"))},
-                            kPackImageKey));
+    Write("game.dat",
+          Build({Entry("bita0", kPackKindJpg, kPackStored, ToBytes("bat"))}, kPackImageKey));
     ResourceData data;
     ASSERT_EQ(ReadResource("BITA0.dat", data), ResourceReadStatus::Ok);
     EXPECT_EQ(data.bytes, ToBytes("bat"));
@@ -396,8 +408,8 @@ TEST_F(ResourceLookup, NamesWithoutAFolderLiveInGameDat) {
 }
 
 TEST_F(ResourceLookup, ReportsEntriesThatDoNotDecode) {
-    Bytes archive = Build({Entry("pic", kPackKindBmp, kPackStored, ToBytes("picture"))},
-                          kPackImageKey);
+    Bytes archive =
+        Build({Entry("pic", kPackKindBmp, kPackStored, ToBytes("picture"))}, kPackImageKey);
     TPackEntry entry = DirectoryEntry(archive, 1);
     entry.storedChecksum ^= 1;
     SetDirectoryEntry(archive, 1, entry);

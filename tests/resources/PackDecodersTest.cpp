@@ -15,7 +15,9 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-Bytes ToBytes(const std::string& text) { return Bytes(text.begin(), text.end()); }
+Bytes ToBytes(const std::string& text) {
+    return Bytes(text.begin(), text.end());
+}
 
 // Decodes with exactly `capacity` bytes of room; the result holds what was written.
 size_t Lzw(const Bytes& stream, size_t capacity, Bytes& out) {
@@ -32,14 +34,16 @@ struct Code {
 
 Bytes Stream(const std::vector<Code>& codes) {
     PackBitWriter writer;
-    for (const Code& code : codes) writer.Put(code.value, code.width);
+    for (const Code& code : codes)
+        writer.Put(code.value, code.width);
     return writer.Finish();
 }
 
 Bytes RandomBytes(size_t size, uint32_t seed, int alphabet = 256) {
     std::mt19937 random(seed);
     Bytes bytes(size);
-    for (uint8_t& b : bytes) b = uint8_t(random() % alphabet);
+    for (uint8_t& b : bytes)
+        b = uint8_t(random() % alphabet);
     return bytes;
 }
 
@@ -52,11 +56,8 @@ TEST(LzwDecode, ReadsHandMadeStreams) {
         std::string expected;
     } cases[] = {
         {"one byte code and the end", {{'x', 9}, {kLzwEndCode, 9}}, "x"},
-        {"a code used while it is being defined",
-         {{'a', 9}, {258, 9}, {kLzwEndCode, 9}},
-         "aaa"},
-        {"defined strings", {{'a', 9}, {'b', 9}, {258, 9}, {260, 9}, {kLzwEndCode, 9}},
-         "abababa"},
+        {"a code used while it is being defined", {{'a', 9}, {258, 9}, {kLzwEndCode, 9}}, "aaa"},
+        {"defined strings", {{'a', 9}, {'b', 9}, {258, 9}, {260, 9}, {kLzwEndCode, 9}}, "abababa"},
         {"a width step makes the following codes 10 bits wide",
          {{'a', 9}, {kLzwControlCode, 9}, {'b', 10}, {258, 10}, {kLzwEndCode, 10}},
          "abab"},
@@ -80,9 +81,13 @@ TEST(LzwDecode, ReadsHandMadeStreams) {
           {258, 9},
           {kLzwEndCode, 9}},
          "abcdcd"},
-        {"an end code right after a reset", {{'a', 9}, {kLzwControlCode, 9}, {kLzwControlCode, 10},
-                                             {kLzwControlCode, 11}, {kLzwControlCode, 12},
-                                             {kLzwEndCode, 9}},
+        {"an end code right after a reset",
+         {{'a', 9},
+          {kLzwControlCode, 9},
+          {kLzwControlCode, 10},
+          {kLzwControlCode, 11},
+          {kLzwControlCode, 12},
+          {kLzwEndCode, 9}},
          "a"},
         {"an empty stream", {{kLzwEndCode, 9}}, ""},
     };
@@ -118,8 +123,13 @@ TEST(LzwDecode, RefusesBrokenStreamsWithinItsBuffers) {
         {"the stream opens with a string code", {{258, 9}, {kLzwEndCode, 9}}, 64},
         {"the stream opens with the control code", {{kLzwControlCode, 9}, {kLzwEndCode, 9}}, 64},
         {"a string code right after a reset",
-         {{'a', 9}, {kLzwControlCode, 9}, {kLzwControlCode, 10}, {kLzwControlCode, 11},
-          {kLzwControlCode, 12}, {300, 9}, {kLzwEndCode, 9}},
+         {{'a', 9},
+          {kLzwControlCode, 9},
+          {kLzwControlCode, 10},
+          {kLzwControlCode, 11},
+          {kLzwControlCode, 12},
+          {300, 9},
+          {kLzwEndCode, 9}},
          64},
         {"no end code", {{'a', 9}, {'b', 9}}, 64},
         {"more output than room", {{'a', 9}, {'b', 9}, {'c', 9}, {kLzwEndCode, 9}}, 2},
@@ -132,8 +142,8 @@ TEST(LzwDecode, RefusesBrokenStreamsWithinItsBuffers) {
     }
     // The same stream one code shorter uses the whole table and is fine.
     Bytes out;
-    const size_t expected = size_t(kLzwMaxCode - kLzwFirstFreeCode + 2) *
-                            (kLzwMaxCode - kLzwFirstFreeCode + 3) / 2;
+    const size_t expected =
+        size_t(kLzwMaxCode - kLzwFirstFreeCode + 2) * (kLzwMaxCode - kLzwFirstFreeCode + 3) / 2;
     EXPECT_EQ(Lzw(Stream(fullTable), 16u << 20, out), expected);
     EXPECT_EQ(out, Bytes(expected, 'a'));
 }
@@ -166,11 +176,14 @@ TEST(LzwRoundTrip, GivesBackEveryInput) {
         {"run past a full table", run(triangle(kLzwMaxCode - 256) + 5000), 3, 1},
         {"random bytes over many resets", RandomBytes(200000, 1), 3, 10},
         {"few symbols", RandomBytes(300000, 2, 3), 3, 2},
-        {"every byte value", [] {
+        {"every byte value",
+         [] {
              Bytes all(256 * 40);
-             for (size_t i = 0; i < all.size(); ++i) all[i] = uint8_t(i * 7);
+             for (size_t i = 0; i < all.size(); ++i)
+                 all[i] = uint8_t(i * 7);
              return all;
-         }(), 0, 0},
+         }(),
+         0, 0},
     };
     for (const auto& c : cases) {
         LzwEncodeStats stats;
@@ -223,7 +236,8 @@ Bytes WaveHeader(uint32_t dataBytes) {
     header.insert(header.end(), format.begin(), format.end());
     const Bytes tag = ToBytes("data");
     header.insert(header.end(), tag.begin(), tag.end());
-    for (int i = 0; i < 4; ++i) header.push_back(uint8_t(dataBytes >> (8 * i)));
+    for (int i = 0; i < 4; ++i)
+        header.push_back(uint8_t(dataBytes >> (8 * i)));
     return header;
 }
 
@@ -255,9 +269,9 @@ TEST(DeltaAudioDecode, HeaderHandling) {
         wave.insert(wave.end(), body.begin(), body.end());
         ASSERT_TRUE(DeltaAudioEncode(wave.data(), wave.size(), true, bits, encoded, &decoded));
         Bytes out(wave.size(), 0);
-        ASSERT_EQ(DeltaAudioDecode(encoded.data(), encoded.size(), out.data(), wave.size(), true,
-                                   bits),
-                  wave.size() - header.size());
+        ASSERT_EQ(
+            DeltaAudioDecode(encoded.data(), encoded.size(), out.data(), wave.size(), true, bits),
+            wave.size() - header.size());
         EXPECT_EQ(out, decoded) << bits;
         EXPECT_TRUE(std::equal(header.begin(), header.end(), out.begin())) << bits;
 
@@ -266,9 +280,9 @@ TEST(DeltaAudioDecode, HeaderHandling) {
         ASSERT_TRUE(DeltaAudioEncode(plain.data(), plain.size(), true, bits, encoded, &decoded));
         EXPECT_EQ(encoded.size(), (samples.size() * bits + 7) / 8);
         out.assign(plain.size(), 0);
-        EXPECT_EQ(DeltaAudioDecode(encoded.data(), encoded.size(), out.data(), plain.size(), true,
-                                   bits),
-                  plain.size());
+        EXPECT_EQ(
+            DeltaAudioDecode(encoded.data(), encoded.size(), out.data(), plain.size(), true, bits),
+            plain.size());
         EXPECT_EQ(out, decoded);
     }
     // Bare samples whose first code byte is "R" would be taken for a wave header, so the
@@ -284,10 +298,13 @@ TEST(DeltaAudioDecode, HeaderHandling) {
 TEST(DeltaAudioRoundTrip, DecodesToTheEncodersOwnRebuild) {
     // A sine sweep, full-scale square edges (the steps must not wrap past 16 bits) and noise.
     std::vector<int16_t> signal;
-    for (int i = 0; i < 4000; ++i) signal.push_back(int16_t(12000 * std::sin(i * i * 1e-5)));
-    for (int i = 0; i < 2000; ++i) signal.push_back(i / 100 % 2 ? 32767 : -32768);
+    for (int i = 0; i < 4000; ++i)
+        signal.push_back(int16_t(12000 * std::sin(i * i * 1e-5)));
+    for (int i = 0; i < 2000; ++i)
+        signal.push_back(i / 100 % 2 ? 32767 : -32768);
     std::mt19937 random(3);
-    for (int i = 0; i < 2000; ++i) signal.push_back(int16_t(random()));
+    for (int i = 0; i < 2000; ++i)
+        signal.push_back(int16_t(random()));
     const Bytes raw = Samples(signal);
     const struct {
         int bits;
@@ -296,7 +313,8 @@ TEST(DeltaAudioRoundTrip, DecodesToTheEncodersOwnRebuild) {
     for (const auto& c : cases) {
         for (bool header : {false, true}) {
             Bytes encoded, decoded;
-            ASSERT_TRUE(DeltaAudioEncode(raw.data(), raw.size(), header, c.bits, encoded, &decoded));
+            ASSERT_TRUE(
+                DeltaAudioEncode(raw.data(), raw.size(), header, c.bits, encoded, &decoded));
             Bytes out(raw.size() + kPackSpareBytes, 0xEE);
             ASSERT_EQ(DeltaAudioDecode(encoded.data(), encoded.size(), out.data(), raw.size(),
                                        header, c.bits),
@@ -304,7 +322,8 @@ TEST(DeltaAudioRoundTrip, DecodesToTheEncodersOwnRebuild) {
             EXPECT_TRUE(std::equal(decoded.begin(), decoded.end(), out.begin())) << c.bits;
             const std::vector<int16_t> back = ToSamples(decoded.data(), decoded.size());
             long error = 0;
-            for (int i = 0; i < 4000; ++i) error += std::abs(back[i] - signal[i]);
+            for (int i = 0; i < 4000; ++i)
+                error += std::abs(back[i] - signal[i]);
             EXPECT_LT(error / 4000, c.meanErrorOfSine) << c.bits;
             // Samples built only from steps of the table come back exactly.
             std::vector<int16_t> exact;
@@ -348,9 +367,9 @@ TEST(DeltaAudioDecode, RefusesWhatItCannotDecodeWithinItsBuffers) {
     };
     for (const auto& c : cases) {
         Bytes out(c.size + 16, 0xEE);
-        EXPECT_EQ(DeltaAudioDecode(c.input.data(), c.input.size(), out.data(), c.size, c.header,
-                                   c.bits),
-                  kDecodeFailed)
+        EXPECT_EQ(
+            DeltaAudioDecode(c.input.data(), c.input.size(), out.data(), c.size, c.header, c.bits),
+            kDecodeFailed)
             << c.what;
         EXPECT_EQ(Bytes(out.begin() + c.size, out.end()), Bytes(16, 0xEE)) << c.what;
     }
@@ -369,7 +388,8 @@ TEST(PackChecksum, SumsBytesXoredWithTheirDistanceFromTheEnd) {
     // The sum keeps its low 16 bits: 300 bytes of 0xFF against distances 300..1.
     const Bytes ff(300, 0xFF);
     uint32_t sum = 0;
-    for (size_t k = 0; k < ff.size(); ++k) sum += 0xFF ^ ((ff.size() - k) % 256);
+    for (size_t k = 0; k < ff.size(); ++k)
+        sum += 0xFF ^ ((ff.size() - k) % 256);
     EXPECT_EQ(PackChecksum(ff.data(), ff.size()), uint16_t(sum));
 }
 

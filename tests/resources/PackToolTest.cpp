@@ -13,7 +13,9 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-Bytes ToBytes(const std::string& text) { return Bytes(text.begin(), text.end()); }
+Bytes ToBytes(const std::string& text) {
+    return Bytes(text.begin(), text.end());
+}
 
 class PackTool : public TestFolderTest {
   protected:
@@ -35,7 +37,8 @@ class PackTool : public TestFolderTest {
         wave.resize(wave.size() + 20, 1);
         const Bytes tag = ToBytes("data");
         wave.insert(wave.end(), tag.begin(), tag.end());
-        for (int i = 0; i < 4; ++i) wave.push_back(uint8_t((samples * 2) >> (8 * i)));
+        for (int i = 0; i < 4; ++i)
+            wave.push_back(uint8_t((samples * 2) >> (8 * i)));
         for (int i = 0; i < samples; ++i) {
             wave.push_back(uint8_t(i * 40));
             wave.push_back(uint8_t((i * 40) >> 8));
@@ -90,15 +93,15 @@ TEST_F(PackTool, RefusesBadInputWithoutWritingAnArchive) {
     Write("odd.wav", Bytes(7, 0));
     Write("pic.png", {3});
     const char* cases[] = {
-        "out.dat a.bmp sub/A.bmp",             // equal names in different case
-        "out.dat pic.png",                     // not an image kind
-        "out.dat missing.bmp",                 // no such input
-        "out.dat",                             // no inputs
-        "--method zip out.dat a.bmp",          // unknown method
-        "--bits 5 --sounds out.dat odd.wav",   // no such width
-        "--sounds out.dat odd.wav",            // no wave header and an odd byte count
-        "--frobnicate out.dat a.bmp",          // unknown option
-        "--list missing.txt out.dat a.bmp",    // unreadable list
+        "out.dat a.bmp sub/A.bmp",           // equal names in different case
+        "out.dat pic.png",                   // not an image kind
+        "out.dat missing.bmp",               // no such input
+        "out.dat",                           // no inputs
+        "--method zip out.dat a.bmp",        // unknown method
+        "--bits 5 --sounds out.dat odd.wav", // no such width
+        "--sounds out.dat odd.wav",          // no wave header and an odd byte count
+        "--frobnicate out.dat a.bmp",        // unknown option
+        "--list missing.txt out.dat a.bmp",  // unreadable list
     };
     for (const char* arguments : cases) {
         EXPECT_FALSE(Run(arguments)) << arguments;

@@ -40,7 +40,8 @@ class LzwDictionary {
     uint32_t& Find(uint32_t code, uint8_t byte) {
         const uint32_t key = code << 8 | byte;
         size_t at = (key * kHashMultiplier) >> (32 - kSlotBits);
-        while (slots_[at] != kEmpty && slots_[at] >> kCodeBits != key) at = (at + 1) & (kSlots - 1);
+        while (slots_[at] != kEmpty && slots_[at] >> kCodeBits != key)
+            at = (at + 1) & (kSlots - 1);
         return slots_[at];
     }
     static uint32_t CodeIn(uint32_t slot) { return slot & ((1u << kCodeBits) - 1); }
@@ -92,7 +93,8 @@ class LzwEncoder {
   private:
     // The reader never widens by itself: each step is announced before the code needing it.
     void Emit(uint32_t code) {
-        while (code >= (1u << width_)) Step();
+        while (code >= (1u << width_))
+            Step();
         out_.Put(code, width_);
     }
 
@@ -105,7 +107,8 @@ class LzwEncoder {
     // A control code at the widest width empties the table; the reader then expects a byte
     // code, which the next Emit sends since the current string is one byte long.
     void Reset() {
-        while (width_ < kLzwMaxWidth) Step();
+        while (width_ < kLzwMaxWidth)
+            Step();
         out_.Put(kLzwControlCode, width_);
         width_ = kLzwMinWidth;
         next_ = kLzwFirstFreeCode;
@@ -124,7 +127,9 @@ constexpr uint8_t kWaveHeaderFirstByte = 'R';
 constexpr int32_t kSampleMin = -32768;
 constexpr int32_t kSampleMax = 32767;
 
-int DeltaAudioLo(int bits) { return -(1 << (bits - 1)); }
+int DeltaAudioLo(int bits) {
+    return -(1 << (bits - 1));
+}
 
 void AppendSample(std::vector<uint8_t>& out, int32_t sample) {
     const uint16_t value = uint16_t(sample);
@@ -151,7 +156,8 @@ bool DeltaAudioEncode(const uint8_t* data, size_t size, bool header, int bits,
 
     const int codes = 1 << bits;
     std::vector<int32_t> steps(codes);
-    for (int c = 0; c < codes; ++c) steps[c] = DeltaAudioStep(bits, c + DeltaAudioLo(bits));
+    for (int c = 0; c < codes; ++c)
+        steps[c] = DeltaAudioStep(bits, c + DeltaAudioLo(bits));
 
     encoded.assign(data, data + headerLength);
     std::vector<uint8_t> rebuilt(data, data + headerLength);
@@ -189,7 +195,9 @@ uint8_t DeltaAudioMethod(bool header, int bits) {
 
 namespace {
 
-char AsciiUpper(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
+char AsciiUpper(char c) {
+    return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
+}
 
 // Fills `stored` and `unpacked` for one entry; `method` becomes the method actually used.
 bool EncodeEntry(const PackWriterEntry& entry, uint8_t& method, std::vector<uint8_t>& stored,
@@ -212,7 +220,8 @@ bool EncodeEntry(const PackWriterEntry& entry, uint8_t& method, std::vector<uint
     bool header = false;
     int bits = 0;
     if (PackAudioMethod(method, header, bits)) {
-        if (DeltaAudioEncode(data.data(), data.size(), header, bits, stored, &unpacked)) return true;
+        if (DeltaAudioEncode(data.data(), data.size(), header, bits, stored, &unpacked))
+            return true;
         error = "entry " + entry.name + ": cannot be delta coded with " + std::to_string(bits) +
                 " bits (needs 4, 6 or 8 bits, whole 16-bit samples and, for a wave file, its "
                 "\"data\" marker; bare samples whose codes start with the byte \"R\" need a "
@@ -281,7 +290,8 @@ bool BuildPack(const std::vector<PackWriterEntry>& entries, uint32_t key,
     std::memcpy(archive.data(), &header, sizeof header);
     if (count > 0)
         std::memcpy(archive.data() + sizeof header, directory.data(), count * sizeof(TPackEntry));
-    for (const std::vector<uint8_t>& bytes : stored) archive.insert(archive.end(), bytes.begin(), bytes.end());
+    for (const std::vector<uint8_t>& bytes : stored)
+        archive.insert(archive.end(), bytes.begin(), bytes.end());
     if (unpacked != nullptr) *unpacked = std::move(decoded);
     return true;
 }

@@ -99,7 +99,8 @@ bool ReadList(const std::string& path, std::vector<std::string>& inputs) {
     if (!ReadWholeFile(path, bytes)) return false;
     std::string line;
     auto finish = [&]() {
-        while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
+        while (!line.empty() && (line.back() == '\r' || line.back() == ' '))
+            line.pop_back();
         const size_t start = line.find_first_not_of(' ');
         if (start != std::string::npos && line[start] != '#') inputs.push_back(line.substr(start));
         line.clear();
@@ -158,7 +159,8 @@ int ParseOptions(int argc, char** argv, Options& options) {
     for (const std::string& list : lists) {
         if (!ReadList(list, options.inputs)) return UsageError("cannot read the list " + list);
     }
-    if (options.output.empty()) return UsageError(options.show ? "no archive named" : "no output named");
+    if (options.output.empty())
+        return UsageError(options.show ? "no archive named" : "no output named");
     if (options.sounds && !options.keyGiven) options.key = kPackSoundKey;
     return 0;
 }
@@ -172,10 +174,14 @@ bool MethodByName(const std::string& name, int soundBits, bool sounds, uint8_t& 
         const char* name;
         uint8_t method;
     } methods[] = {
-        {"auto", kPackMethodAuto},           {"stored", kPackStored},
-        {"lzw", kPackLzw},                   {"wave4", DeltaAudioMethod(true, 4)},
-        {"wave6", DeltaAudioMethod(true, 6)}, {"wave8", DeltaAudioMethod(true, 8)},
-        {"delta4", DeltaAudioMethod(false, 4)}, {"delta6", DeltaAudioMethod(false, 6)},
+        {"auto", kPackMethodAuto},
+        {"stored", kPackStored},
+        {"lzw", kPackLzw},
+        {"wave4", DeltaAudioMethod(true, 4)},
+        {"wave6", DeltaAudioMethod(true, 6)},
+        {"wave8", DeltaAudioMethod(true, 8)},
+        {"delta4", DeltaAudioMethod(false, 4)},
+        {"delta6", DeltaAudioMethod(false, 6)},
         {"delta8", DeltaAudioMethod(false, 8)},
     };
     for (const auto& known : methods) {
@@ -195,16 +201,21 @@ std::string BaseName(const std::string& path) {
 std::string LowerExtension(const std::string& base) {
     const size_t dot = base.find_last_of('.');
     std::string extension = dot == std::string::npos ? "" : base.substr(dot);
-    for (char& c : extension) c = char(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    for (char& c : extension)
+        c = char(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
     return extension;
 }
 
 bool KindOf(const std::string& path, uint8_t& kind) {
     const std::string extension = LowerExtension(BaseName(path));
-    if (extension == ".bmp") kind = kPackKindBmp;
-    else if (extension == ".jpg") kind = kPackKindJpg;
-    else if (extension == ".lay") kind = kPackKindLay;
-    else return false;
+    if (extension == ".bmp")
+        kind = kPackKindBmp;
+    else if (extension == ".jpg")
+        kind = kPackKindJpg;
+    else if (extension == ".lay")
+        kind = kPackKindLay;
+    else
+        return false;
     return true;
 }
 
@@ -226,8 +237,8 @@ bool Verify(const Options& options, const std::vector<PackWriterEntry>& entries,
         const bool found = PackFind(entries[i].name) == index;
         if (!same || !found) {
             PackClose();
-            error = "entry " + entries[i].name + (found ? " does not read back as packed"
-                                                        : " is not found by its name");
+            error = "entry " + entries[i].name +
+                    (found ? " does not read back as packed" : " is not found by its name");
             return false;
         }
     }
@@ -248,7 +259,8 @@ int Show(const Options& options) {
     int failures = 0;
     for (int index = 1; index <= header.count; ++index) {
         TPackEntry entry;
-        std::memcpy(&entry, bytes.data() + sizeof header + (index - 1) * sizeof entry, sizeof entry);
+        std::memcpy(&entry, bytes.data() + sizeof header + (index - 1) * sizeof entry,
+                    sizeof entry);
         PackBuffer data;
         PackError = kPackOk;
         GetData(index, data);
