@@ -258,6 +258,17 @@ TEST_F(ImageScript, ColourTransformsWorkOnTheSourceOrAfterABlitOnTheCanvas) {
     }
 }
 
+TEST_F(ImageScript, ChangingASourceLeavesTheEditorsCachedBitmapAsItWas) {
+    const Dib dot = Image({{kRed, kBlue}, {kBlue, kRed}});
+    for (const char* line : {"SRC=dot GRAYSCALE", "SRC=dot WIDTH=1", "SRC=dot FLIPY WIDTH=2 FILL=0",
+                             "SRC=dot BLUR(4/8)=1 RUNBLUR=L"}) {
+        Offer("dot", dot);
+        ASSERT_TRUE(Compose(line)) << line;
+        EXPECT_EQ(ScriptBitmaps[0].Name, "dot");
+        EXPECT_EQ(ScriptBitmaps[0].Bitmap->bits, dot.bits) << line;
+    }
+}
+
 // ---- Backgrounds, variables and nested images ----
 
 TEST_F(ImageScript, WithoutAWindowBackgroundTheScriptYieldsNoImageButStillLoadsSources) {
