@@ -43,6 +43,8 @@ constexpr uint32_t kColourMask = 0xFFFFFF;
 // In an equal-size blit an alpha byte this high draws the source unchanged.
 constexpr int kAlphaOpaqueFrom = 251;
 constexpr int kAlphaFull = 256;
+constexpr int kChannelMax = 255;
+constexpr int kColourChannels = 3;
 // MODULATE: d·s ÷ 128, so a source channel of 128 leaves the canvas as it is.
 constexpr int kModulateUnit = 128;
 constexpr int kEqualModulateDivisor = 256;
@@ -250,17 +252,18 @@ inline uint32_t BlendPixel(uint32_t d, uint32_t s, int a, int modulateDivisor) {
         return s;
     } else {
         uint32_t result = 0;
-        for (int c = 0; c < 3; ++c) {
+        for (int c = 0; c < kColourChannels; ++c) {
             const int dc = Channel(d, c), sc = Channel(s, c);
             int v;
             if constexpr (Op == BlendOp::Copy) {
                 v = dc + a * (sc - dc) / kAlphaFull;
             } else if constexpr (Op == BlendOp::Add) {
-                v = std::min(255, dc + (T == Transparency::Alpha ? a * sc / kAlphaFull : sc));
+                v = std::min(kChannelMax,
+                             dc + (T == Transparency::Alpha ? a * sc / kAlphaFull : sc));
             } else if constexpr (Op == BlendOp::Sub) {
                 v = std::max(0, dc - (T == Transparency::Alpha ? a * sc / kAlphaFull : sc));
             } else {
-                const int m = std::min(255, dc * sc / kModulateUnit);
+                const int m = std::min(kChannelMax, dc * sc / kModulateUnit);
                 v = T == Transparency::Alpha ? dc + a * (m - dc) / modulateDivisor : m;
             }
             result |= static_cast<uint32_t>(v) << (8 * c);
@@ -377,7 +380,7 @@ template <Sampling S> inline uint32_t Sample(const Dib& source, float x, float y
         const int w00 = (kWeightOne - fx) * (kWeightOne - fy), w10 = fx * (kWeightOne - fy);
         const int w01 = (kWeightOne - fx) * fy, w11 = fx * fy;
         uint32_t result = 0;
-        for (int c = 0; c < 3; ++c) {
+        for (int c = 0; c < kColourChannels; ++c) {
             const int v = (w00 * Channel(p00, c) + w10 * Channel(p10, c) + w01 * Channel(p01, c) +
                            w11 * Channel(p11, c)) >>
                           kWeightShift;

@@ -29,6 +29,7 @@ constexpr int kDefaultEmbossRadius = 1;
 // engine's arithmetic in range.
 constexpr int64_t kTextCoordinateLimit = int64_t{1} << 24;
 constexpr int kFullCoverage = 255;
+constexpr int kColourChannels = 3;
 
 std::vector<std::string> SplitValues(const std::string& value) {
     std::vector<std::string> parts;
@@ -223,7 +224,7 @@ void PaintThroughMask(Dib& canvas, const Dib& shape, const EffectMask& mask, int
             if (weight == 0) continue;
             uint32_t& d = row[x];
             uint32_t result = 0;
-            for (int c = 0; c < 3; ++c) {
+            for (int c = 0; c < kColourChannels; ++c) {
                 const int dc = static_cast<int>((d >> (8 * c)) & 0xFF);
                 const int cc = static_cast<int>((colour >> (8 * c)) & 0xFF);
                 result |= static_cast<uint32_t>(dc + weight * (cc - dc) / kFullCoverage) << (8 * c);
