@@ -14,16 +14,15 @@
 bool BounceAgain = false;
 
 const tVec BatOutline[kBatOutlinePoints] = {
-    {36, 3},  {65, 3}, {81, 6},  {93, 11}, {98, 17}, {67, 26}, {34, 26}, {2, 17},
-    {98, 17}, {2, 17}, {5, 11},  {93, 11}, {5, 11},  {15, 6},  {36, 3},
+    {36, 3},  {65, 3}, {81, 6}, {93, 11}, {98, 17}, {67, 26}, {34, 26}, {2, 17},
+    {98, 17}, {2, 17}, {5, 11}, {93, 11}, {5, 11},  {15, 6},  {36, 3},
 };
 
 namespace {
 constexpr double kPi = std::numbers::pi;
-constexpr double kBallSpeed = 400;       // field pixels per second
-constexpr double kStepDivisor = 10000;   // a step of dt ms moves dt * v / 10000
+constexpr double kBallSpeed = 400;     // field pixels per second
+constexpr double kStepDivisor = 10000; // a step of dt ms moves dt * v / 10000
 constexpr int kStepsPerUpdate = 10;
-constexpr int kBallRadius = 10;
 constexpr int kBallSize = 20;
 constexpr int kCooldownMs = 80;
 
@@ -50,7 +49,6 @@ constexpr int kReboundJitterDraw = 5;
 constexpr int kCrumbleCount = 10;
 constexpr int kCrumbleLife = 150;
 
-constexpr double kBatMiddle = 50;
 constexpr double kLowContactY = 509; // a ball caught below the bat's top goes on downward
 constexpr int kGoodContact = 20;
 constexpr int kBadContact = -100;
@@ -73,16 +71,19 @@ constexpr tVec kTopBottomAxis = {1, 0};
 // The four sides of a block, relative to its cell's corner.
 constexpr tVec kBlockOutline[5] = {{0, 0}, {47, 0}, {47, 23}, {0, 23}, {0, 0}};
 
-int Truncate(double value) { return static_cast<int>(value); }
+double Length(double x, double y) {
+    return std::sqrt(x * x + y * y);
+}
 
-double Length(double x, double y) { return std::sqrt(x * x + y * y); }
-
-double Jitter() { return (kReboundJitterBase + RandInt(kReboundJitterDraw)) / 100.0; }
+double Jitter() {
+    return (kReboundJitterBase + RandInt(kReboundJitterDraw)) / 100.0;
+}
 
 // What a block hit by an active ball sounds like, by the ball's class and the block's kind.
 int BlockSound(int ballClass, int kind) {
     if (kind == kWall) return kWallBlockSound[ballClass];
-    if (ballClass == kNuclearBall) return kind < kFirstCannon && kind != kBomb ? kNuclearBlockSound : 0;
+    if (ballClass == kNuclearBall)
+        return kind < kFirstCannon && kind != kBomb ? kNuclearBlockSound : 0;
     const int next = KindInfo(kind).next;
     if (!DestroyedAtOnce(kind) && next != kEmpty) return kBlockWornSound;
     if (kind < kFirstCannon) return kBlockRemovedSound;
@@ -106,8 +107,8 @@ void HitBlock(int col, int row, int ballClass) {
         const tKindInfo& info = KindInfo(k);
         if (info.next == kEmpty)
             EmitParticles((col - 1) * kCellWidth + kFieldOriginX,
-                          (row - 1) * kCellHeight + kFieldOriginY, kCellWidth, kCellHeight, 0,
-                          0, kCrumbleCount, kCrumbleLife, kSpeckBurst);
+                          (row - 1) * kCellHeight + kFieldOriginY, kCellWidth, kCellHeight, 0, 0,
+                          kCrumbleCount, kCrumbleLife, kSpeckBurst);
         AddScore(info.points);
         cell.kind = info.next;
         QueueCellRedraw(col, row);
@@ -153,28 +154,21 @@ void BlockContacts(tBall& ball, double nx, double ny, int xi, int yi, int ballCl
 // Tests the new centre against the bat; returns whether it touches it.
 bool BatContact(tBall& ball, double nx, double ny, int ballClass) {
     tGameState& st = GameState;
-    if (st.batX == kBatDestroyed) return false;
-    for (int s = 0; s + 1 < kBatOutlinePoints; ++s) {
-        const tVec a = {st.batX + BatOutline[s].x, kBatTop + BatOutline[s].y};
-        const tVec b = {st.batX + BatOutline[s + 1].x, kBatTop + BatOutline[s + 1].y};
-        if (!Touches({nx, ny}, a, b, kBatContactRadius)) continue;
-        if (st.simulation && std::abs(nx - st.batX - kBatMiddle) >= kTrialBatHalfWidth)
-            continue;
-        if (ball.cooldown == 0) {
-            RequestSound(kBatSound[ballClass]);
-            double vx = ball.vx, vy = ball.vy;
-            BatBounce(vx, vy, Truncate(nx - st.batX));
-            if (ny > kLowContactY) vy = -vy;
-            ball.vx = vx;
-            ball.vy = vy;
-            st.batHitQuality += vy < 0 ? kGoodContact : kBadContact;
-            ball.active = 1;
-            ball.lastBatHit = st.now;
-            ball.cooldown = 1;
-        }
-        return true;
+    if (st.batX == kBatDestroyed || !TouchesBat({nx, ny}, st.batX, kBatContactRadius)) return false;
+    if (st.simulation && std::abs(nx - st.batX - kBatMiddle) >= kTrialBatHalfWidth) return false;
+    if (ball.cooldown == 0) {
+        RequestSound(kBatSound[ballClass]);
+        double vx = ball.vx, vy = ball.vy;
+        BatBounce(vx, vy, Truncate(nx - st.batX));
+        if (ny > kLowContactY) vy = -vy;
+        ball.vx = vx;
+        ball.vy = vy;
+        st.batHitQuality += vy < 0 ? kGoodContact : kBadContact;
+        ball.active = 1;
+        ball.lastBatHit = st.now;
+        ball.cooldown = 1;
     }
-    return false;
+    return true;
 }
 
 // Rebounds from the four sides of the field.
@@ -193,8 +187,7 @@ void WallContacts(tBall& ball, int xi, int yi) {
         Reflect(vx, vy, kTopBottomAxis);
         RequestSound(kWallSound[BallClass(ball)]);
     }
-    const bool onFloor =
-        yi > kFloorLimit && st.floorTimer > 0 && ball.cooldown == 0 && vy > 0;
+    const bool onFloor = yi > kFloorLimit && st.floorTimer > 0 && ball.cooldown == 0 && vy > 0;
     if (yi > kBottomLimit || onFloor) {
         Reflect(vx, vy, kTopBottomAxis);
         ball.active = st.floorTimer > 0 ? 1 : 0;
@@ -222,8 +215,8 @@ void BallMeetings(int i) {
         ball.cooldown = 1;
         other.cooldown = 1;
         EmitParticles((ball.x + other.x) / 2 + kFieldOriginX,
-                      (ball.y + other.y) / 2 + kFieldOriginY, kBallMeetSpread, kBallMeetSpread,
-                      0, 0, kBallMeetSparks, kBallMeetLife, kSparkBurst);
+                      (ball.y + other.y) / 2 + kFieldOriginY, kBallMeetSpread, kBallMeetSpread, 0,
+                      0, kBallMeetSparks, kBallMeetLife, kSparkBurst);
     }
 }
 
@@ -252,7 +245,18 @@ double SegmentDistance(tVec p, tVec a, tVec b) {
     return std::min(Length(a.x - p.x, a.y - p.y), Length(b.x - p.x, b.y - p.y));
 }
 
-bool Touches(tVec p, tVec a, tVec b, double r) { return SegmentDistance(p, a, b) <= r; }
+bool TouchesBat(tVec p, int batX, double radius) {
+    for (int s = 0; s + 1 < kBatOutlinePoints; ++s) {
+        const tVec a = {batX + BatOutline[s].x, kBatTop + BatOutline[s].y};
+        const tVec b = {batX + BatOutline[s + 1].x, kBatTop + BatOutline[s + 1].y};
+        if (Touches(p, a, b, radius)) return true;
+    }
+    return false;
+}
+
+bool Touches(tVec p, tVec a, tVec b, double r) {
+    return SegmentDistance(p, a, b) <= r;
+}
 
 void ToPolar(double x, double y, double& length, double& angle) {
     length = std::sqrt(x * x + y * y);

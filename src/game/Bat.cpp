@@ -29,14 +29,6 @@ constexpr int kMaxPushSteps = 1000;
 
 constexpr int kNewBatGraceMs = 2000;
 
-bool TouchesBat(const tBall& ball, int batX) {
-    for (int s = 0; s + 1 < kBatOutlinePoints; ++s) {
-        const tVec a = {batX + BatOutline[s].x, kBatTop + BatOutline[s].y};
-        const tVec b = {batX + BatOutline[s + 1].x, kBatTop + BatOutline[s + 1].y};
-        if (Touches({ball.fx, ball.fy}, a, b, kPushContactRadius)) return true;
-    }
-    return false;
-}
 } // namespace
 
 void tMainMode::MouseMove(int x, int y) {
@@ -45,8 +37,8 @@ void tMainMode::MouseMove(int x, int y) {
         Idle();
         return;
     }
-    int newX = st.batX + (x - LastMouseX) * (CurrentBatSpeed() + kBatSpeedOffset) /
-                             kBatSpeedDivisor;
+    int newX =
+        st.batX + (x - LastMouseX) * (CurrentBatSpeed() + kBatSpeedOffset) / kBatSpeedDivisor;
     if (x > kPointerRightLimit || x < kPointerLeftLimit) {
         LastMouseX = kPointerHomeX;
         SetCursorPos(kPointerHomeX, y);
@@ -69,7 +61,8 @@ void MoveBat(int delta) {
         st.batX = x0 + delta * s / steps;
         for (int i = 1; i <= st.ballCount; ++i) {
             tBall& ball = st.Ball(i);
-            if (ball.cooldown != 0 || !TouchesBat(ball, st.batX)) continue;
+            if (ball.cooldown != 0 || !TouchesBat({ball.fx, ball.fy}, st.batX, kPushContactRadius))
+                continue;
             RequestSound(kBatSound[BallClass(ball)]);
             double vx = ball.vx, vy = ball.vy;
             BatBounce(vx, vy, static_cast<int>(ball.fx - st.batX + delta / kPushLead));

@@ -11,9 +11,9 @@
 namespace {
 constexpr int kCandidates = 9;
 constexpr int kOffsets[kCandidates] = {-300, 300, -200, 200, -100, 100, -50, 50, 0};
-constexpr int kLongMoveMs = 300;  // candidates 1 .. 4
+constexpr int kLongMoveMs = 300;   // candidates 1 .. 4
 constexpr int kMediumMoveMs = 250; // candidates 5 .. 8
-constexpr int kShortMoveMs = 150; // candidate 9
+constexpr int kShortMoveMs = 150;  // candidate 9
 constexpr int kHoldMs = 50;
 constexpr int kMinTarget = 1;
 constexpr int kMaxTarget = 668;
@@ -99,8 +99,8 @@ void FollowPlan() {
         const tPlanPoint from = st.plan[s];
         const tPlanPoint to = st.plan[s + 1];
         if (from.time <= t && t < to.time) {
-            const int64_t target =
-                from.x + (t - from.time) * (int64_t(to.x) - from.x) / (int64_t(to.time) - from.time);
+            const int64_t target = from.x + (t - from.time) * (int64_t(to.x) - from.x) /
+                                                (int64_t(to.time) - from.time);
             MoveBat(static_cast<int>(target - st.batX));
         }
     }

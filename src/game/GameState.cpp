@@ -16,34 +16,34 @@
 tGameState GameState;
 
 const tKindInfo KindTable[kKindCount] = {
-    {0, 0, 0, 0},       // 0 empty
-    {0, 0, 0, 10},      // 1 block, one hit
-    {1, 0, 0, 10},      // 2 two hits
-    {2, 0, 0, 10},      // 3 three hits
-    {0, 0, 0, 10},      // 4 bonus block
-    {0, 0, 0, 10},      // 5 money block
-    {0, 0, 0, 10},      // 6 bomb
-    {0, 0, 0, 10},      // 7 releases a homing shot
-    {0, 0, 0, 10},      // 8 releases a wavy shot
-    {9, 0, 0, 0},       // 9 wall
-    {0, 1, 3000, 25},   // 10 spreading cannon, last hit
-    {10, 1, 3000, 10},  // 11
-    {11, 1, 3000, 10},  // 12
-    {0, 1, 3000, 25},   // 13 cannon drifting left
-    {13, 1, 3000, 10},  // 14
-    {14, 1, 3000, 10},  // 15
-    {0, 1, 3000, 25},   // 16 cannon drifting right
-    {16, 1, 3000, 10},  // 17
-    {17, 1, 3000, 10},  // 18
-    {0, 2, 3500, 50},   // 19 homing cannon
-    {19, 2, 3500, 20},  // 20
-    {20, 2, 3500, 20},  // 21
-    {0, 3, 2500, 50},   // 22 turning cannon
-    {22, 3, 2500, 20},  // 23
-    {23, 3, 2500, 20},  // 24
-    {0, 4, 2000, 40},   // 25 wavy cannon
-    {25, 4, 2000, 20},  // 26
-    {26, 4, 2000, 20},  // 27
+    {0, 0, 0, 0},      // 0 empty
+    {0, 0, 0, 10},     // 1 block, one hit
+    {1, 0, 0, 10},     // 2 two hits
+    {2, 0, 0, 10},     // 3 three hits
+    {0, 0, 0, 10},     // 4 bonus block
+    {0, 0, 0, 10},     // 5 money block
+    {0, 0, 0, 10},     // 6 bomb
+    {0, 0, 0, 10},     // 7 releases a homing shot
+    {0, 0, 0, 10},     // 8 releases a wavy shot
+    {9, 0, 0, 0},      // 9 wall
+    {0, 1, 3000, 25},  // 10 spreading cannon, last hit
+    {10, 1, 3000, 10}, // 11
+    {11, 1, 3000, 10}, // 12
+    {0, 1, 3000, 25},  // 13 cannon drifting left
+    {13, 1, 3000, 10}, // 14
+    {14, 1, 3000, 10}, // 15
+    {0, 1, 3000, 25},  // 16 cannon drifting right
+    {16, 1, 3000, 10}, // 17
+    {17, 1, 3000, 10}, // 18
+    {0, 2, 3500, 50},  // 19 homing cannon
+    {19, 2, 3500, 20}, // 20
+    {20, 2, 3500, 20}, // 21
+    {0, 3, 2500, 50},  // 22 turning cannon
+    {22, 3, 2500, 20}, // 23
+    {23, 3, 2500, 20}, // 24
+    {0, 4, 2000, 40},  // 25 wavy cannon
+    {25, 4, 2000, 20}, // 26
+    {26, 4, 2000, 20}, // 27
 };
 
 namespace {
@@ -56,7 +56,6 @@ constexpr int kBallStartXBase = 134;
 constexpr int kBallStartXRange = 400;
 constexpr int kBallStartYBase = 380;
 constexpr int kBallStartYRange = 40;
-constexpr int kBallRadius = 10;
 constexpr int kStartVxRange = 800;
 constexpr int kStartVxOffset = 400;
 constexpr int kStartVyRange = 400;
@@ -92,16 +91,15 @@ void StartBall(tBall& ball) {
 }
 } // namespace
 
+// The special blocks and a cannon's last strength go at once; everything else wears down.
 bool DestroyedAtOnce(int kind) {
-    switch (kind) {
-    case 4: case 5: case 6: case 7: case 8: case 10: case 13: case 16: case 19: case 22: case 25:
-        return true;
-    default:
-        return false;
-    }
+    if (kind >= kBonusBlock && kind <= kWavyShotBlock) return true;
+    return IsCannon(kind) && KindInfo(kind).next == kEmpty;
 }
 
-std::string MissionNameOf(const tGameState& state) { return ReadShortString(state.missionName); }
+std::string MissionNameOf(const tGameState& state) {
+    return ReadShortString(state.missionName);
+}
 
 void SetMissionName(tGameState& state, const std::string& name) {
     WriteShortString(state.missionName, name);
@@ -177,16 +175,28 @@ void DestroyCell(int col, int row, bool byExplosion) {
     }
 
     switch (k) {
-    case kBonusBlock: DropBonus(col, row); break;
-    case kMoneyBlock: DropMoney(col, row); break;
-    case kHomingShotBlock: FireShot(col, row, kHomingShot, k); break;
-    case kWavyShotBlock: FireShot(col, row, kWavyShot, k); break;
-    default: break;
+    case kBonusBlock:
+        DropBonus(col, row);
+        break;
+    case kMoneyBlock:
+        DropMoney(col, row);
+        break;
+    case kHomingShotBlock:
+        FireShot(col, row, kHomingShot, k);
+        break;
+    case kWavyShotBlock:
+        FireShot(col, row, kWavyShot, k);
+        break;
+    default:
+        break;
     }
 
-    if (k == kBonusBlock) RequestSound(kBonusBlockSound);
-    else if (k == kBomb) RequestSound(kBombSound);
-    else if (IsCannon(k)) RequestSound(kCannonDestroyedSound);
+    if (k == kBonusBlock)
+        RequestSound(kBonusBlockSound);
+    else if (k == kBomb)
+        RequestSound(kBombSound);
+    else if (IsCannon(k))
+        RequestSound(kCannonDestroyedSound);
 
     const int px = (col - 1) * kCellWidth + kFieldOriginX;
     const int py = (row - 1) * kCellHeight + kFieldOriginY;
@@ -201,8 +211,7 @@ void DestroyCell(int col, int row, bool byExplosion) {
             glow.life = kGlowLife;
             AddParticle(Particles, glow);
         }
-        EmitParticles(px, py, kCellWidth, kCellHeight, 0, 0, kBlastCount, kBlastLife,
-                      kSparkBurst);
+        EmitParticles(px, py, kCellWidth, kCellHeight, 0, 0, kBlastCount, kBlastLife, kSparkBurst);
     } else {
         EmitParticles(px, py, kCellWidth, kCellHeight, 0, 0, kCrumbleCount, kCrumbleLife,
                       kSpeckBurst);

@@ -55,11 +55,25 @@ constexpr int kBombsBonus = 7;
 constexpr int kMoneyBlocksBonus = 8;
 constexpr int kBonusKinds = 8;
 
+// ---- Balls ----
+constexpr int kBallRadius = 10; // the ball image is 20 x 20 around the centre
+
 // ---- The bat ----
 constexpr int kBatDestroyed = -1;
 constexpr int kBatStartX = 334;
 constexpr int kBatMaxX = 669;
-constexpr int kBatTop = 490; // field y of the bat image's top edge
+constexpr int kBatTop = 490;   // field y of the bat image's top edge
+constexpr int kBatMiddle = 50; // from the bat's left edge
+
+// Distances measured for the demonstration player start from here.
+constexpr int kFarMeasure = 600;
+
+constexpr double kMsPerSecond = 1000; // speeds are in pixels per second, times in ms
+
+// Truncation toward zero, as every position of the game is taken from its exact value.
+inline int Truncate(double value) {
+    return static_cast<int>(value);
+}
 
 #pragma pack(push, 1)
 
@@ -260,9 +274,15 @@ extern const tKindInfo KindTable[kKindCount];
 
 // A kind read from outside (a level or a saved game) that is not a known kind counts as empty,
 // so no table is ever read past its end.
-inline int ValidKind(int kind) { return kind >= 0 && kind <= kLastKind ? kind : kEmpty; }
-inline const tKindInfo& KindInfo(int kind) { return KindTable[ValidKind(kind)]; }
-inline bool IsCannon(int kind) { return kind >= kFirstCannon; }
+inline int ValidKind(int kind) {
+    return kind >= 0 && kind <= kLastKind ? kind : kEmpty;
+}
+inline const tKindInfo& KindInfo(int kind) {
+    return KindTable[ValidKind(kind)];
+}
+inline bool IsCannon(int kind) {
+    return kind >= kFirstCannon;
+}
 inline bool IsTurningCannon(int kind) {
     return kind >= kFirstTurningCannon && kind <= kLastTurningCannon;
 }

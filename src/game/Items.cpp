@@ -10,10 +10,9 @@
 #include "game/World.h"
 
 namespace {
-constexpr double kMsPerSecond = 1000;
 constexpr int kBonusFallSpeed = 280;
 constexpr int kMoneyFallSpeed = 150;
-constexpr int kMoneyHalfSize = 12; // image 24 x 24
+constexpr int kMoneyHalfSize = 12;  // image 24 x 24
 constexpr int kBonusHalfWidth = 24; // image 48 x 20
 constexpr int kBonusHalfHeight = 10;
 
@@ -29,8 +28,6 @@ constexpr int kCatchLeft = -18;
 constexpr int kCatchRight = 118;
 constexpr int kTrialZoneNarrowing = 20;
 
-constexpr int kFarAway = 600;
-constexpr int kBatMiddle = 50;
 constexpr int kItemMeasureY = 500;
 constexpr int kCatchQuality = 50;
 
@@ -60,8 +57,6 @@ constexpr int kNewBallStepMs = 5;
 constexpr int kCannonSearchDraws = 10000;
 constexpr int kMoneyBlockConversions = 8;
 constexpr int kMoneyBlockSearchDraws = 100000;
-
-int Truncate(double value) { return static_cast<int>(value); }
 
 void PlaceItemImage(tFallingItem& item) {
     if (item.kind == kMoneyItem) {
@@ -119,11 +114,21 @@ void ApplyBonus(const tFallingItem& item) {
     tGameState& st = GameState;
     RequestSound(kBonusSoundBase + item.kind);
     switch (item.kind) {
-    case kFreezeBonus: st.freezeTimer = kFreezeMs; break;
-    case kShieldBonus: st.shieldTimer = kShieldMs; break;
-    case kNuclearBonus: st.nuclearTimer = kNuclearMs; break;
-    case kFloorBonus: st.floorTimer = kFloorMs; break;
-    case kExtraBallBonus: AddExtraBall(item); break;
+    case kFreezeBonus:
+        st.freezeTimer = kFreezeMs;
+        break;
+    case kShieldBonus:
+        st.shieldTimer = kShieldMs;
+        break;
+    case kNuclearBonus:
+        st.nuclearTimer = kNuclearMs;
+        break;
+    case kFloorBonus:
+        st.floorTimer = kFloorMs;
+        break;
+    case kExtraBallBonus:
+        AddExtraBall(item);
+        break;
     case kCannonKillBonus: {
         int col = 0, row = 0;
         for (int n = 0; n < kCannonSearchDraws; ++n) {
@@ -154,7 +159,8 @@ void ApplyBonus(const tFallingItem& item) {
             if (!found) break;
         }
         break;
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -189,7 +195,7 @@ void MeasureAndCatch(int i) {
     const double dy = item.fy - kItemMeasureY;
     int d = Truncate(std::sqrt(dx * dx + dy * dy));
     if (item.kind == kMoneyItem) d = d * 3 / 2; // money counts at half again its distance
-    if (d < kFarAway && d < st.nearItem) st.nearItem = d;
+    if (d < kFarMeasure && d < st.nearItem) st.nearItem = d;
 
     const int w = st.simulation ? kTrialZoneNarrowing : 0;
     const bool caught = st.batX != kBatDestroyed && item.fy >= kCatchTop &&
@@ -215,12 +221,18 @@ bool AllowedBonus(int kind) {
     case kFreezeBonus:
     case kShieldBonus:
     case kNuclearBonus:
-    case kFloorBonus: return true;
-    case kExtraBallBonus: return st.ballCount < st.maxBalls;
-    case kCannonKillBonus: return st.level > 1;
-    case kBombsBonus: return CountKind(kBomb) > 1 && st.level != 1;
-    case kMoneyBlocksBonus: return CountKind(kOneHitBlock) > 1;
-    default: return false;
+    case kFloorBonus:
+        return true;
+    case kExtraBallBonus:
+        return st.ballCount < st.maxBalls;
+    case kCannonKillBonus:
+        return st.level > 1;
+    case kBombsBonus:
+        return CountKind(kBomb) > 1 && st.level != 1;
+    case kMoneyBlocksBonus:
+        return CountKind(kOneHitBlock) > 1;
+    default:
+        return false;
     }
 }
 
@@ -253,7 +265,7 @@ void DropMoney(int col, int row) {
 
 void UpdateItems(int dt) {
     tGameState& st = GameState;
-    st.nearItem = kFarAway;
+    st.nearItem = kFarMeasure;
     for (int i = st.itemCount; i >= 1; --i) {
         tFallingItem& item = st.Item(i);
         item.fx += dt * item.vx / kMsPerSecond;

@@ -33,8 +33,6 @@ int AddChance(int count) {
     if (count <= kThinningUpTo) return kPercent - (count - kAlwaysAddUpTo) / kThinningDivisor;
     return kThinnestChance;
 }
-
-int Truncate(double value) { return static_cast<int>(value); }
 } // namespace
 
 void AddParticle(tParticleList& list, const tParticle& particle) {
@@ -90,18 +88,18 @@ void UpdateParticles(tParticleList& list, int dt) {
         }
         if (p.type >= kFirstSpark && p.type <= kLastSpark) {
             p.vy += dt / kGravityDivisor;
-            p.fx += dt * p.vx / 1000;
-            p.fy += dt * p.vy / 1000;
+            p.fx += dt * p.vx / kMsPerSecond;
+            p.fy += dt * p.vy / kMsPerSecond;
             p.ix = static_cast<int16_t>(Truncate(p.fx) - 1);
             p.iy = static_cast<int16_t>(Truncate(p.fy) - 1);
         } else if (p.type >= kFirstSpeck && p.type <= kLastSpeck) {
             p.vy += dt / kGravityDivisor;
-            p.fx += dt * p.vx / 1000;
-            p.fy += dt * p.vy / 1000;
+            p.fx += dt * p.vx / kMsPerSecond;
+            p.fy += dt * p.vy / kMsPerSecond;
             p.ix = static_cast<int16_t>(Truncate(p.fx));
             p.iy = static_cast<int16_t>(Truncate(p.fy));
         } else if (p.type >= kFirstLabel && p.type <= kLastLabel) {
-            p.fy += dt * p.vy / 1000;
+            p.fy += dt * p.vy / kMsPerSecond;
             p.iy = static_cast<int16_t>(Truncate(p.fy) - kLabelImageDy);
         }
     }

@@ -65,7 +65,6 @@ void AddParticle(tParticleList& list, const tParticle& particle);
 // A burst of `count` particles over the rectangle (x, y) .. (x + xs, y + ys), pushed by
 // (bx, by), living about `lifeBase` ms. Does nothing during a trial run. The list thins out
 // as it fills: new particles ever more often replace the newest one.
-void EmitParticles(int x, int y, int xs, int ys, int bx, int by, int count, int lifeBase,
-                   int kind);
+void EmitParticles(int x, int y, int xs, int ys, int bx, int by, int count, int lifeBase, int kind);
 // Moves and ages every particle; dead ones leave the list. Does nothing during a trial run.
 void UpdateParticles(tParticleList& list, int dt);

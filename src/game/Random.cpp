@@ -9,7 +9,9 @@ namespace {
 // xoshiro256** state; never all zero once seeded.
 uint64_t State[4] = {0x9E3779B97F4A7C15ull, 0xBF58476D1CE4E5B9ull, 0x94D049BB133111EBull, 1};
 
-uint64_t RotateLeft(uint64_t value, int bits) { return (value << bits) | (value >> (64 - bits)); }
+uint64_t RotateLeft(uint64_t value, int bits) {
+    return (value << bits) | (value >> (64 - bits));
+}
 
 uint64_t NextRaw() {
     const uint64_t result = RotateLeft(State[1] * 5, 7) * 9;
@@ -33,7 +35,8 @@ uint64_t SplitMix(uint64_t& x) {
 } // namespace
 
 void SeedRandom(uint64_t seed) {
-    for (uint64_t& word : State) word = SplitMix(seed);
+    for (uint64_t& word : State)
+        word = SplitMix(seed);
 }
 
 void SeedRandom() {

@@ -23,10 +23,8 @@ namespace {
 constexpr int kTrialStepMs = 25;
 constexpr int kMinUpdateMs = 5; // the world advances in steps of more than this
 constexpr int kMaxUpdateMs = 80;
-constexpr int kFarAway = 600;   // the demonstration's measures start here
 constexpr int kBallMeasureY = 505;
 constexpr double kBallMeasureYScale = 4;
-constexpr int kBatMiddle = 50;
 constexpr int kPointsPerSpareBat = 10000;
 
 constexpr const char* kFirstGameMarker = "inf\\wasinfo.inf";
@@ -55,7 +53,8 @@ void ResumeGameClock() {
     const int32_t t = Clock();
     const int64_t shift = static_cast<int64_t>(t) - st.now;
     const int balls = std::clamp<int>(st.ballCount, 0, kMaxBalls);
-    for (int i = 1; i <= balls; ++i) st.Ball(i).lastBatHit = WrapAdd(st.Ball(i).lastBatHit, shift);
+    for (int i = 1; i <= balls; ++i)
+        st.Ball(i).lastBatHit = WrapAdd(st.Ball(i).lastBatHit, shift);
     for (int col = 1; col <= kGridColumns; ++col)
         for (int row = 1; row <= kGridRows; ++row)
             st.Cell(col, row).lastTurn = WrapAdd(st.Cell(col, row).lastTurn, shift);
@@ -90,14 +89,14 @@ void WorldUpdate() {
     const int dt = static_cast<int>(std::min<int64_t>(elapsed, kMaxUpdateMs));
     st.now = t;
 
-    st.nearBall = kFarAway;
+    st.nearBall = kFarMeasure;
     for (int i = 1; i <= st.ballCount; ++i) {
         AdvanceBall(i, dt);
         const tBall& ball = st.Ball(i);
         const double dx = ball.fx - st.batX - kBatMiddle;
         const double dy = ball.fy - kBallMeasureY;
         const int d = static_cast<int>(std::sqrt(dx * dx + dy * dy / kBallMeasureYScale)) * i;
-        if (d < kFarAway && d < st.nearBall) st.nearBall = d;
+        if (d < kFarMeasure && d < st.nearBall) st.nearBall = d;
     }
     if (UpdateBat(dt)) return;
     UpdateBonusTimers(dt);
@@ -151,9 +150,13 @@ void CreateMainMode() {
 
 // ---- tMainMode ----
 
-void tMainMode::MouseDown(int, int, int) { Pause(); }
+void tMainMode::MouseDown(int, int, int) {
+    Pause();
+}
 
-void tMainMode::KeyDown(uint32_t, int) { Pause(); }
+void tMainMode::KeyDown(uint32_t, int) {
+    Pause();
+}
 
 void tMainMode::Enter() {
     tmode::Enter();
@@ -183,7 +186,8 @@ void tMainMode::Redraw(bool full) {
 void tMainMode::ApplyStaticPatches() {
     const tStaticPatches patches = StaticPatches;
     StaticPatches = tStaticPatches{};
-    for (int i = 0; i < patches.count; ++i) RedrawCell(patches.col[i], patches.row[i]);
+    for (int i = 0; i < patches.count; ++i)
+        RedrawCell(patches.col[i], patches.row[i]);
     if (patches.score) DrawScore(true);
 }
 

@@ -53,8 +53,8 @@ extern const tGameScreens RealGameScreens;
 class tMainMode : public tmode {
   public:
     // Rules (UMain.cpp, Bat.cpp).
-    void MouseDown(int button, int x, int y) override; // pause
-    void MouseMove(int x, int y) override;             // steers the bat
+    void MouseDown(int button, int x, int y) override;  // pause
+    void MouseMove(int x, int y) override;              // steers the bat
     void KeyDown(uint32_t key, int character) override; // pause
     void Idle() override;
     void Enter() override;

@@ -13,7 +13,9 @@ void ShowNoticeBox(const std::string& title, const std::string& line1, const std
     RunModal(MesMode);
 }
 
-void PushStartMenu() { PushMode(StartMenuMode); }
+void PushStartMenu() {
+    PushMode(StartMenuMode);
+}
 
 void HideResume() {
     StartMenuMode->Buttons[kResumeButton].Visible = false;
@@ -24,9 +26,11 @@ int32_t TenthPlace(const std::string& mission) {
     return ScoreTables[FindOrCreateTable(mission)].Entries[kScorePlaces - 1].Score;
 }
 
-void EnterHighScore(const std::string& mission, int32_t score) { InsertHighScore(mission, score); }
+void EnterHighScore(const std::string& mission, int32_t score) {
+    InsertHighScore(mission, score);
+}
 } // namespace
 
-const tGameScreens RealGameScreens = {ShowNoticeBox, PushStartMenu,  RunAttentionNotice,
-                                      HideResume,    TenthPlace, EnterHighScore};
+const tGameScreens RealGameScreens = {ShowNoticeBox, PushStartMenu, RunAttentionNotice,
+                                      HideResume,    TenthPlace,    EnterHighScore};
 tGameScreens GameScreens = RealGameScreens;

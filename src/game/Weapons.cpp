@@ -11,7 +11,6 @@
 #include "game/World.h"
 
 namespace {
-constexpr double kMsPerSecond = 1000;
 
 // Launch velocities by the firing cell's kind.
 constexpr int kDropSpeed = 300;
@@ -25,7 +24,6 @@ constexpr int kLastLeftCannon = 15;
 constexpr int kFirstRightCannon = 16;
 constexpr int kLastRightCannon = 18;
 constexpr int kAimY = 503;
-constexpr int kAimBatMiddle = 50;
 constexpr double kMaxAimedSpeed = 400;
 constexpr double kAimedSlowdown = 0.9;
 constexpr double kLaunchLead = 25; // a shot leaves a 25th of a second ahead of the muzzle
@@ -79,8 +77,6 @@ constexpr int kTrailLifeDraw = 100;
 constexpr int kTrailLifeBase = 40;
 constexpr int16_t kTrailTypes[3] = {3, 9, 10}; // a spark or one of the two specks
 
-int Truncate(double value) { return static_cast<int>(value); }
-
 void PlaceShotImage(tShot& shot) {
     const int half = shot.kind == kStraightShot ? 4 : 5;
     shot.x = Truncate(shot.fx) - half;
@@ -99,7 +95,7 @@ void LaunchVelocity(int col, int row, int cellKind, double& vx, double& vy) {
         vy = kAimY - ((row - 1) * kCellHeight + kCellHeight / 2);
         vx = st.batX == kBatDestroyed
                  ? 0
-                 : st.batX + kAimBatMiddle - ((col - 1) * kCellWidth + kCellWidth / 2);
+                 : st.batX + kBatMiddle - ((col - 1) * kCellWidth + kCellWidth / 2);
         while (std::sqrt(vx * vx + vy * vy) > kMaxAimedSpeed) {
             vx *= kAimedSlowdown;
             vy *= kAimedSlowdown;
@@ -115,12 +111,11 @@ bool HitsBat(const tShot& shot) {
     const int w = st.simulation ? kTrialZoneWidening : 0;
     const double fx = shot.fx, fy = shot.fy;
     const int b = st.batX;
-    const bool body = fy >= kBodyTop && fy <= kZoneBottom && fx >= b + kBodyLeft - w &&
-                      fx <= b + kBodyRight + w;
+    const bool body =
+        fy >= kBodyTop && fy <= kZoneBottom && fx >= b + kBodyLeft - w && fx <= b + kBodyRight + w;
     const bool lowRow = fy >= kCornerTop && fy <= kZoneBottom;
     const bool leftCorner = lowRow && fx >= b + kLeftCornerLeft - w && fx <= b + kBodyLeft + w;
-    const bool rightCorner =
-        lowRow && fx >= b + kBodyRight - w && fx <= b + kRightCornerRight + w;
+    const bool rightCorner = lowRow && fx >= b + kBodyRight - w && fx <= b + kRightCornerRight + w;
     return body || leftCorner || rightCorner;
 }
 
@@ -130,13 +125,13 @@ void HitAndTrail(tShot& shot, int dt) {
     if (st.batX != kBatDestroyed && st.newBatTimer == 0 && HitsBat(shot)) {
         if (st.shieldTimer > 0) {
             RequestSound(kShieldHitSound);
-            EmitParticles(st.batX + kBatImageDx, kBatImageY, kBatSparkWidth, kShieldSparkHeight,
-                          0, 0, kShieldSparks, kShieldSparkLife, kSparkBurst);
+            EmitParticles(st.batX + kBatImageDx, kBatImageY, kBatSparkWidth, kShieldSparkHeight, 0,
+                          0, kShieldSparks, kShieldSparkLife, kSparkBurst);
             st.shieldTimer = 0;
         } else {
             RequestSound(kBatDestroyedSound);
-            EmitParticles(st.batX + kBatImageDx, kBatImageY, kBatSparkWidth, kBatSparkHeight, 0,
-                          0, kBatSparks, kBatSparkLife, kSparkBurst);
+            EmitParticles(st.batX + kBatImageDx, kBatImageY, kBatSparkWidth, kBatSparkHeight, 0, 0,
+                          kBatSparks, kBatSparkLife, kSparkBurst);
             st.lastBatX = st.batX;
             st.batX = kBatDestroyed;
             st.batDeadTimer = kBatDeadMs;
@@ -222,8 +217,8 @@ void UpdateShots(int dt) {
             continue;
         shot.age += dt;
         if (shot.kind == kHomingShot) {
-            if (st.batX + kAimBatMiddle > shot.fx) shot.vx += dt;
-            if (st.batX + kAimBatMiddle < shot.fx) shot.vx -= dt;
+            if (st.batX + kBatMiddle > shot.fx) shot.vx += dt;
+            if (st.batX + kBatMiddle < shot.fx) shot.vx -= dt;
             shot.vx = std::clamp<double>(shot.vx, -kHomingMaxVx, kHomingMaxVx);
         }
         shot.fx += dt * shot.vx / kMsPerSecond;

@@ -31,6 +31,8 @@ extern bool BounceAgain;
 // The bat's outline relative to (batX, 490): 15 points, 14 segments.
 constexpr int kBatOutlinePoints = 15;
 extern const tVec BatOutline[kBatOutlinePoints];
+// True when p lies within `radius` of the outline of the bat standing at batX.
+bool TouchesBat(tVec p, int batX, double radius);
 // A ball's class: grey, normal or nuclear (see GameSounds.h).
 int BallClass(const tBall& ball);
 

@@ -16,11 +16,11 @@ TEST(Geometry, SegmentDistanceMeasuresToTheSegmentNotTheLine) {
         double expected;
     };
     const Case cases[] = {
-        {{5, 3}, {0, 0}, {10, 0}, 3},          // above the middle
-        {{-3, 4}, {0, 0}, {10, 0}, 5},         // beyond end a
-        {{13, -4}, {0, 0}, {10, 0}, 5},        // beyond end b
-        {{0, 0}, {0, 0}, {10, 0}, 0},          // on an end
-        {{1, 1}, {0, 2}, {2, 0}, 0},           // on a slanted segment
+        {{5, 3}, {0, 0}, {10, 0}, 3},   // above the middle
+        {{-3, 4}, {0, 0}, {10, 0}, 5},  // beyond end a
+        {{13, -4}, {0, 0}, {10, 0}, 5}, // beyond end b
+        {{0, 0}, {0, 0}, {10, 0}, 0},   // on an end
+        {{1, 1}, {0, 2}, {2, 0}, 0},    // on a slanted segment
         {{0, 0}, {1, 1}, {3, 3}, std::sqrt(2.0)},
     };
     for (const Case& c : cases) {
@@ -33,8 +33,9 @@ TEST(Geometry, SegmentDistanceMeasuresToTheSegmentNotTheLine) {
 
 TEST(Geometry, ZeroLengthSegmentEndsTheProgramWithItsReport) {
     TempFolder folder;
-    const ChildRun run = RunInChild(folder.Path(), {}, nullptr,
-                                    [] { SegmentDistance({1, 1}, {4, 5}, {4, 5}); });
+    const ChildRun run = RunInChild(folder.Path(), {}, nullptr, [] {
+        SegmentDistance({1, 1}, {4, 5}, {4, 5});
+    });
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(ReadTextFile(folder / "Error.rep"), "dx and dy equal zero\n");
 }

@@ -122,12 +122,12 @@ TEST_F(WorldTest, ShotsHitTheBatsBodyAndItsLowerCorners) {
         bool trial, hits;
     };
     const Case cases[] = {
-        {50, 500, false, true},      {10, 495, false, true},     {90, 515, false, true},
-        {9.9, 500, false, false},    {50, 494.9, false, false},  {50, 515.1, false, false},
-        {-1, 508, false, true},      {-1.1, 510, false, false},  {5, 507.9, false, false},
-        {101, 512, false, true},     {101.1, 512, false, false}, {-10, 500, false, false},
-        {-10, 500, true, true},      {-21, 510, true, true},     {-21.5, 510, true, false},
-        {121, 510, true, true},      {121.5, 510, true, false},
+        {50, 500, false, true},   {10, 495, false, true},     {90, 515, false, true},
+        {9.9, 500, false, false}, {50, 494.9, false, false},  {50, 515.1, false, false},
+        {-1, 508, false, true},   {-1.1, 510, false, false},  {5, 507.9, false, false},
+        {101, 512, false, true},  {101.1, 512, false, false}, {-10, 500, false, false},
+        {-10, 500, true, true},   {-21, 510, true, true},     {-21.5, 510, true, false},
+        {121, 510, true, true},   {121.5, 510, true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.dx << ", " << c.fy << (c.trial ? " trial" : ""));
@@ -251,7 +251,8 @@ TEST_F(WorldTest, CannonsFireOnlyWithAFreeCellBelowAndNotWhileFrozen) {
     SetCell(5, 3, 10);
     SetCell(5, 4, 1); // blocks the second cannon
     SetCell(6, 16, 25);
-    for (int col : {4, 5, 6}) GameState.Cell(col, col == 6 ? 16 : 3).fireTimer = 5;
+    for (int col : {4, 5, 6})
+        GameState.Cell(col, col == 6 ? 16 : 3).fireTimer = 5;
 
     GameState.freezeTimer = 100;
     CannonsFire(10);

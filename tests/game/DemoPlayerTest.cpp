@@ -14,8 +14,10 @@ void BusyLevel(tMissionLevels& store, int level, int variant) {
         for (int col = 1; col <= 16; ++col) {
             const int n = (row * 7 + col * 13 + variant * 5) % 29;
             uint8_t kind = 0;
-            if (row <= 3) kind = n < 18 ? static_cast<uint8_t>(10 + n) : 0;
-            else if (row <= 9) kind = n < 10 ? static_cast<uint8_t>(n) : 0;
+            if (row <= 3)
+                kind = n < 18 ? static_cast<uint8_t>(10 + n) : 0;
+            else if (row <= 9)
+                kind = n < 10 ? static_cast<uint8_t>(n) : 0;
             if ((row + col + variant) % 4 == 0 && row > 3) kind = 0; // room to fly
             LevelCell(store, level, row, col) = kind;
         }
@@ -93,11 +95,10 @@ TEST_F(DemoTest, PlanPicksOneOfTheNineMovesAndRepeatsForTheSameSeed) {
     EXPECT_EQ(+p[0].x, start.batX);
     EXPECT_EQ(+p[2].x, +p[1].x);
     EXPECT_EQ(p[2].time, p[1].time + 50);
-    const bool known = (duration == 300 && (move == 300 || move == -300 || move == 200 ||
-                                            move == -200)) ||
-                       (duration == 250 && (move == 100 || move == -100 || move == 50 ||
-                                            move == -50)) ||
-                       (duration == 150 && move == 0);
+    const bool known =
+        (duration == 300 && (move == 300 || move == -300 || move == 200 || move == -200)) ||
+        (duration == 250 && (move == 100 || move == -100 || move == 50 || move == -50)) ||
+        (duration == 150 && move == 0);
     EXPECT_TRUE(known) << move << " in " << duration << " ms";
 }
 
@@ -158,7 +159,8 @@ TEST_F(DemoTest, SoakPlaysEveryLevelWithoutStuckBallsOrOverflow) {
     constexpr int kLevelMs = 90 * 1000;
     constexpr int kFrameMs = 10;
     MissionLevels.count = kLevels;
-    for (int level = 1; level <= kLevels; ++level) BusyLevel(MissionLevels, level, level);
+    for (int level = 1; level <= kLevels; ++level)
+        BusyLevel(MissionLevels, level, level);
     SeedRandom(4242);
 
     int levelsEnded = 0;
@@ -175,8 +177,7 @@ TEST_F(DemoTest, SoakPlaysEveryLevelWithoutStuckBallsOrOverflow) {
         int seen = GameState.ballCount;
         int judged = seen;
         int windowMs = 0;
-        for (int elapsed = 0; elapsed < kLevelMs && Screens.startMenus == 0;
-             elapsed += kFrameMs) {
+        for (int elapsed = 0; elapsed < kLevelMs && Screens.startMenus == 0; elapsed += kFrameMs) {
             Elapse(kFrameMs);
             MainMode->Idle();
             const tGameState& st = GameState;

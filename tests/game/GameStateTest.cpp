@@ -1,7 +1,7 @@
 // The game record's byte layout, the kinds table, laying out levels and destroying cells.
 #include <cmath>
-#include <numbers>
 #include <cstring>
+#include <numbers>
 #include <vector>
 
 #include "WorldFixture.h"
@@ -66,16 +66,13 @@ TEST(KindsTable, FamiliesWearDownAndScoreAsDesigned) {
         int kind, next, shot, interval, points;
     };
     const std::vector<Row> rows = {
-        {0, 0, 0, 0, 0},        {1, 0, 0, 0, 10},       {2, 1, 0, 0, 10},
-        {3, 2, 0, 0, 10},       {4, 0, 0, 0, 10},       {5, 0, 0, 0, 10},
-        {6, 0, 0, 0, 10},       {7, 0, 0, 0, 10},       {8, 0, 0, 0, 10},
-        {9, 9, 0, 0, 0},        {10, 0, 1, 3000, 25},   {11, 10, 1, 3000, 10},
-        {12, 11, 1, 3000, 10},  {13, 0, 1, 3000, 25},   {14, 13, 1, 3000, 10},
-        {15, 14, 1, 3000, 10},  {16, 0, 1, 3000, 25},   {17, 16, 1, 3000, 10},
-        {18, 17, 1, 3000, 10},  {19, 0, 2, 3500, 50},   {20, 19, 2, 3500, 20},
-        {21, 20, 2, 3500, 20},  {22, 0, 3, 2500, 50},   {23, 22, 3, 2500, 20},
-        {24, 23, 3, 2500, 20},  {25, 0, 4, 2000, 40},   {26, 25, 4, 2000, 20},
-        {27, 26, 4, 2000, 20},
+        {0, 0, 0, 0, 0},       {1, 0, 0, 0, 10},      {2, 1, 0, 0, 10},      {3, 2, 0, 0, 10},
+        {4, 0, 0, 0, 10},      {5, 0, 0, 0, 10},      {6, 0, 0, 0, 10},      {7, 0, 0, 0, 10},
+        {8, 0, 0, 0, 10},      {9, 9, 0, 0, 0},       {10, 0, 1, 3000, 25},  {11, 10, 1, 3000, 10},
+        {12, 11, 1, 3000, 10}, {13, 0, 1, 3000, 25},  {14, 13, 1, 3000, 10}, {15, 14, 1, 3000, 10},
+        {16, 0, 1, 3000, 25},  {17, 16, 1, 3000, 10}, {18, 17, 1, 3000, 10}, {19, 0, 2, 3500, 50},
+        {20, 19, 2, 3500, 20}, {21, 20, 2, 3500, 20}, {22, 0, 3, 2500, 50},  {23, 22, 3, 2500, 20},
+        {24, 23, 3, 2500, 20}, {25, 0, 4, 2000, 40},  {26, 25, 4, 2000, 20}, {27, 26, 4, 2000, 20},
     };
     ASSERT_EQ(rows.size(), size_t(kKindCount));
     for (const Row& r : rows) {
@@ -200,8 +197,8 @@ TEST_F(WorldTest, BombChainsResolveDepthFirstAndWallsStay) {
 
     // Each destroyed cell is redrawn when it is removed: the second bomb's neighbours come
     // before the rest of the first bomb's.
-    EXPECT_EQ(QueuedCells(), (std::vector<std::pair<int, int>>{
-                                 {5, 5}, {4, 4}, {6, 5}, {6, 6}, {7, 5}}));
+    EXPECT_EQ(QueuedCells(),
+              (std::vector<std::pair<int, int>>{{5, 5}, {4, 4}, {6, 5}, {6, 6}, {7, 5}}));
     EXPECT_EQ(GameState.score, 50);
     EXPECT_EQ(GameState.Cell(5, 6).kind, kWall);
     EXPECT_EQ(GameState.Cell(7, 5).kind, 0);
@@ -219,9 +216,9 @@ TEST_F(WorldTest, DestroyingCellsScoresDropsAndReleasesShots) {
         int points, cannons, items, shots, afterKind;
     };
     const std::vector<Case> cases = {
-        {0, false, 0, 0, 0, 0, 0},     // empty: nothing
+        {0, false, 0, 0, 0, 0, 0}, // empty: nothing
         {kWall, true, 0, 0, 0, 0, kWall},
-        {12, true, 10, -1, 0, 0, 0},   // a strong cannon blown up scores its current kind
+        {12, true, 10, -1, 0, 0, 0}, // a strong cannon blown up scores its current kind
         {10, false, 25, -1, 0, 0, 0},
         {kMoneyBlock, false, 10, 0, 1, 0, 0},
         {kHomingShotBlock, false, 10, 0, 0, 1, 0},

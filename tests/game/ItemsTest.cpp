@@ -83,7 +83,8 @@ TEST_F(WorldTest, CannonAndBombBonusesDestroyCells) {
 }
 
 TEST_F(WorldTest, MoneyBlocksBonusConvertsUpToEightSingleHitBlocks) {
-    for (int col = 1; col <= 10; ++col) SetCell(col, 4, kOneHitBlock);
+    for (int col = 1; col <= 10; ++col)
+        SetCell(col, 4, kOneHitBlock);
     PutItem(kMoneyBlocksBonus);
     UpdateItems(1);
     int money = 0, single = 0;
@@ -98,7 +99,8 @@ TEST_F(WorldTest, MoneyBlocksBonusConvertsUpToEightSingleHitBlocks) {
     // Fewer blocks than eight: all of them, then the search gives up.
     PutItem(kMoneyBlocksBonus);
     UpdateItems(1);
-    for (int col = 1; col <= 10; ++col) EXPECT_EQ(GameState.Cell(col, 4).kind, kMoneyBlock);
+    for (int col = 1; col <= 10; ++col)
+        EXPECT_EQ(GameState.Cell(col, 4).kind, kMoneyBlock);
 }
 
 TEST_F(WorldTest, CaughtMoneyScoresOneOfFourValuesWithARisingLabel) {
@@ -161,9 +163,9 @@ TEST_F(WorldTest, ItemsFallAndOnlyTheCatchZoneCatchesThem) {
         bool trial, caught;
     };
     const Case cases[] = {
-        {-18, 486, false, true},  {118, 532, false, true},   {-18.5, 500, false, false},
+        {-18, 486, false, true},   {118, 532, false, true},   {-18.5, 500, false, false},
         {50, 485.9, false, false}, {50, 532.1, false, false}, {2, 500, true, true},
-        {1.5, 500, true, false},  {98, 500, true, true},      {98.5, 500, true, false},
+        {1.5, 500, true, false},   {98, 500, true, true},     {98.5, 500, true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.dx << ", " << c.fy << (c.trial ? " trial" : ""));
@@ -186,7 +188,8 @@ TEST_F(WorldTest, ItemsFallAndOnlyTheCatchZoneCatchesThem) {
 
 TEST_F(WorldTest, ThreeDropsInARowAreAlwaysDifferent) {
     GameState.level = 3;
-    for (int col = 1; col <= 3; ++col) SetCell(col, 2, kOneHitBlock);
+    for (int col = 1; col <= 3; ++col)
+        SetCell(col, 2, kOneHitBlock);
     SetCell(5, 5, kBomb);
     SetCell(6, 5, kBomb);
     std::vector<int> kinds;
@@ -219,7 +222,8 @@ TEST_F(WorldTest, BonusesOfferedOnlyWhereTheyMakeSense) {
         seen.insert(GameState.Item(1).kind);
     }
     EXPECT_EQ(seen, (std::set<int>{1, 2, 3, 4}));
-    for (int k : {0, 9, -1}) EXPECT_FALSE(AllowedBonus(k));
+    for (int k : {0, 9, -1})
+        EXPECT_FALSE(AllowedBonus(k));
     GameState.ballCount = 1;
     GameState.lastBonus = 0;
     GameState.prevBonus = 0;

@@ -32,11 +32,9 @@ TEST_F(WorldTest, EveryTenThousandPointsWinASpareBat) {
         bool fullRedraw;
     };
     const Case cases[] = {
-        {9990, 10, 3, true},     // reaching 10000
-        {9980, 10, 2, false},
-        {10000, 9999, 2, false},
-        {19990, 20, 3, true},
-        {9990, 10020, 3, true},  // past 10000 and 20000 at once: one bat
+        {9990, 10, 3, true}, // reaching 10000
+        {9980, 10, 2, false}, {10000, 9999, 2, false},
+        {19990, 20, 3, true}, {9990, 10020, 3, true}, // past 10000 and 20000 at once: one bat
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.score);
@@ -199,7 +197,8 @@ TEST_F(WorldTest, TrialRunsRedrawNothing) {
 }
 
 TEST_F(WorldTest, QueuedCellsBeyondTheQueueAskForAFullRedraw) {
-    for (int i = 0; i < kMaxQueuedCells + 5; ++i) QueueCellRedraw(1 + i % 16, 1 + i / 16 % 16);
+    for (int i = 0; i < kMaxQueuedCells + 5; ++i)
+        QueueCellRedraw(1 + i % 16, 1 + i / 16 % 16);
     EXPECT_EQ(StaticPatches.count, kMaxQueuedCells);
     EXPECT_TRUE(StaticPatches.overflow);
 }
