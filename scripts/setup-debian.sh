@@ -6,7 +6,7 @@ PACKAGES="
     libsdl2-dev libxmp-dev libjpeg-dev libfreetype-dev
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth xdotool openbox imagemagick librsvg2-bin
-    fonts-dejavu-core
+    fonts-dejavu-core fonts-play fonts-jura
 "
 SUDO=
 if [ "$(id -u)" -ne 0 ]; then SUDO=sudo; fi

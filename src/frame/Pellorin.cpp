@@ -7,6 +7,7 @@
 #include "frame/PrMessages.h"
 #include "frame/ProgramFrame.h"
 #include "frame/Ulog.h"
+#include "game/Random.h"
 #include "game/GameModes.h"
 #include "modes/UEffects.h"
 #include "modes/UModes.h"

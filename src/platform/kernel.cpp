@@ -33,7 +33,10 @@ bool QueryPerformanceCounter(uint64_t& counter) {
 
 uint32_t GetTickCount() { return CurrentBackend().TickCount(); }
 
-void ExitProcess(int code) { CurrentBackend().ExitProcess(code); }
+void ExitProcess(int code) {
+    CurrentBackend().ExitProcess(code);
+    std::abort(); // a backend that returned from ExitProcess would be a fault
+}
 
 namespace {
 

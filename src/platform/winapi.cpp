@@ -35,7 +35,7 @@ void Intake(const Msg& msg) {
                 display->Reactivated();
         }
     }
-    if (msg.message == WM_KEYDOWN || msg.message == WM_KEYUP)
+    if ((msg.message == WM_KEYDOWN || msg.message == WM_KEYUP) && msg.wParam != VK_PROCESSKEY)
         RecordKeyState(msg.wParam, msg.message == WM_KEYDOWN);
 }
 

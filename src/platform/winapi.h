@@ -68,6 +68,8 @@ enum : uint32_t {
     VK_F4 = 0x73,
     VK_F12 = 0x7B,
     VK_NUMLOCK = 0x90,
+    // Text composed by an input method arrives under this code, without a key release.
+    VK_PROCESSKEY = 0xE5,
     VK_OEM_1 = 0xBA,
     VK_OEM_PLUS = 0xBB,
     VK_OEM_COMMA = 0xBC,

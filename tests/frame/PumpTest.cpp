@@ -91,18 +91,18 @@ TEST_F(PumpTest, KeyReleaseGivesOneKeyUp) {
     EXPECT_EQ(mode.calls, std::vector<std::string>{"KeyUp 65"});
 }
 
-TEST_F(PumpTest, QueuedInputComesBeforeIdleAndOnePerPass) {
+TEST_F(PumpTest, QueuedInputComesFirstOnePerStepAndIdleOnlyWhenNothingWaits) {
     backend->PostButton(WM_RBUTTONDOWN, 10, 20);
     backend->PostButton(WM_RBUTTONUP, 10, 20);
-    ProcessMessages(); // takes both window messages into the input queue
-    EXPECT_EQ(InputCount, 2);
-    EXPECT_EQ(mode.idleCount, 0);
+    // The press is queued and delivered before the release is even taken from the window.
     ProcessMessages();
     EXPECT_EQ(mode.calls, std::vector<std::string>{"MouseDown 2 10,20"});
+    EXPECT_EQ(InputCount, 1);
     EXPECT_EQ(mode.idleCount, 0);
     ProcessMessages();
-    ProcessMessages();
     EXPECT_EQ(mode.calls.back(), "MouseUp 2 10,20");
+    EXPECT_EQ(mode.idleCount, 0);
+    ProcessMessages();
     EXPECT_EQ(mode.idleCount, 1);
 }
 
@@ -140,6 +140,10 @@ TEST_F(PumpTest, LeftReleaseNeedsAPressSeenInThisModeButRightReleaseAlwaysArrive
 TEST_F(PumpTest, MouseMoveDeliversThePointerPositionAtDeliveryTime) {
     backend->PostMouseMove(10, 10);
     backend->PostMouseMove(30, 40);
+    DispatchEnabled = false; // as inside a long handler: the moves wait in the queue
+    ProcessMessages();
+    DispatchEnabled = true;
+    EXPECT_EQ(InputCount, 2);
     Pump(2);
     ASSERT_FALSE(mode.calls.empty());
     for (const std::string& call : mode.calls) EXPECT_EQ(call, "MouseMove 30,40");
@@ -218,10 +222,8 @@ TEST_F(ModeStackTest, RunModalReturnsAfterTheModalModePopsAndInputGoesOnlyToIt) 
     bool returned = false;
     mode.onKeyDown = [&](uint32_t key, int) {
         if (key != 'M') return;
-        backend->At(backend->NowMs() + 10, [this] {
-            backend->PostKey('Q', 'q', false);
-            backend->PostKey('X', 'x', false);
-        });
+        backend->At(backend->NowMs() + 10, [this] { backend->PostKey('Q', 'q', false); });
+        backend->At(backend->NowMs() + 50, [this] { backend->PostKey('X', 'x', false); });
         RunModal(&modal);
         returned = true;
         EXPECT_EQ(CurrentMode(), &mode);
