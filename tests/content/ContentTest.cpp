@@ -157,11 +157,12 @@ Surface Window(const Surface& below, const Surface& image, int offsetY,
 }
 
 void Text(const Surface& s, int x, int y, int font, uint32_t face, uint32_t shadow,
-          const std::string& text, int mode = 0) {
+          const std::string& text, int mode = 1) {
     DxDrawShadowText(s, x, y, font, face, shadow, text, mode);
 }
 
-constexpr int kCentred = 1, kRight = 2;
+// Alignment modes of the shadowed-text routine.
+constexpr int kCentred = 2, kRight = 3;
 
 void LoadEverything() {
     DxInit(MakeTestWindow());

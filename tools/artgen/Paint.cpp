@@ -137,22 +137,27 @@ Paint Radial(float cx, float cy, float r, const Colour& inner, const Colour& out
 Canvas::Canvas(int width, int height)
     : width_(width), height_(height), pixels_(size_t(width) * height, Colour{0, 0, 0, 0}) {}
 
-// Pixels are kept premultiplied by their alpha, so blending and glowing stay one formula each.
-void Canvas::Fill(const Shape& shape, const Paint& paint) {
-    for (int y = 0; y < height_; ++y) {
-        for (int x = 0; x < width_; ++x) {
+// Calls each(pixel, coverage, x, y) for every pixel the shape covers, x and y being its centre.
+template <class Each> void ForCovered(Canvas& c, const Shape& shape, Each each) {
+    for (int y = 0; y < c.Height(); ++y) {
+        for (int x = 0; x < c.Width(); ++x) {
             const float px = x + 0.5f, py = y + 0.5f;
             const float cover = Coverage(shape(px, py));
-            if (cover <= 0) continue;
-            const Colour c = paint(px, py);
-            const float a = c.a * cover;
-            Colour& d = At(x, y);
-            d.r = c.r * a + d.r * (1 - a);
-            d.g = c.g * a + d.g * (1 - a);
-            d.b = c.b * a + d.b * (1 - a);
-            d.a = a + d.a * (1 - a);
+            if (cover > 0) each(c.At(x, y), cover, px, py);
         }
     }
+}
+
+// Pixels are kept premultiplied by their alpha, so blending and glowing stay one formula each.
+void Canvas::Fill(const Shape& shape, const Paint& paint) {
+    ForCovered(*this, shape, [&](Colour& d, float cover, float px, float py) {
+        const Colour c = paint(px, py);
+        const float a = c.a * cover;
+        d.r = c.r * a + d.r * (1 - a);
+        d.g = c.g * a + d.g * (1 - a);
+        d.b = c.b * a + d.b * (1 - a);
+        d.a = a + d.a * (1 - a);
+    });
 }
 
 void Canvas::Bevel(const Shape& shape, float width, float depth) {
@@ -180,20 +185,14 @@ void Canvas::Bevel(const Shape& shape, float width, float depth) {
 }
 
 void Canvas::Glow(const Shape& shape, const Paint& paint) {
-    for (int y = 0; y < height_; ++y) {
-        for (int x = 0; x < width_; ++x) {
-            const float px = x + 0.5f, py = y + 0.5f;
-            const float cover = Coverage(shape(px, py));
-            if (cover <= 0) continue;
-            const Colour c = paint(px, py);
-            const float a = c.a * cover;
-            Colour& d = At(x, y);
-            d.r = std::min(kFull, d.r + c.r * a);
-            d.g = std::min(kFull, d.g + c.g * a);
-            d.b = std::min(kFull, d.b + c.b * a);
-            d.a = std::min(1.0f, d.a + a);
-        }
-    }
+    ForCovered(*this, shape, [&](Colour& d, float cover, float px, float py) {
+        const Colour c = paint(px, py);
+        const float a = c.a * cover;
+        d.r = std::min(kFull, d.r + c.r * a);
+        d.g = std::min(kFull, d.g + c.g * a);
+        d.b = std::min(kFull, d.b + c.b * a);
+        d.a = std::min(1.0f, d.a + a);
+    });
 }
 
 void Canvas::Draw(const Canvas& other, int dx, int dy) {
@@ -260,7 +259,10 @@ bool WriteBmp(const Canvas& canvas, const std::string& path, Keying keying) {
                 ir = std::clamp(int(std::lround(r)), 0, 255);
                 ig = std::clamp(int(std::lround(g)), 0, 255);
                 ib = std::clamp(int(std::lround(b)), 0, 255);
-                if (ir <= kNearBlack && ig <= kNearBlack && ib <= kNearBlack)
+                // Cut-out pictures must not get holes; an opaque picture may stay dark (the
+                // light added onto a backdrop must add nothing where it is black).
+                if (keying != Keying::Opaque && ir <= kNearBlack && ig <= kNearBlack &&
+                    ib <= kNearBlack)
                     ir = ig = ib = kNearBlack + 2;
             }
             row[x * 3] = uint8_t(ib);

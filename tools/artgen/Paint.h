@@ -77,8 +77,8 @@ enum class Keying {
     Opaque, // the picture over black, nothing keyed
 };
 
-// 24-bit bottom-up BMP. Opaque pixels never come out near black (every channel 12 or less),
-// which the loader would turn into the transparent colour.
+// 24-bit bottom-up BMP. Kept pixels of keyed pictures never come out near black (every channel
+// 12 or less), which the loader would turn into the transparent colour.
 bool WriteBmp(const Canvas& canvas, const std::string& path, Keying keying);
 // A "P7" portable arbitrary map with RGB_ALPHA or RGB tuples, as ImageMagick writes it.
 bool ReadPam(const std::string& path, Canvas& out);
