@@ -5,14 +5,6 @@
 #include "game/UStartMenu.h"
 #include "game/World.h"
 
-// ---- Drawing of the main mode (UMainDraw.cpp) ----
-void tMainMode::DrawBackground() {}
-void tMainMode::DrawControls() { FullRedraw = 0; }
-void tMainMode::LoadImages() {}
-void tMainMode::RedrawCell(int, int) {}
-void tMainMode::DrawScore(bool) {}
-void ComputeGlowTable() {}
-
 // ---- Other screens ----
 tStartMenuMode* StartMenuMode = nullptr;
 tScoreTable ScoreTables[kMaxScoreTables + 1];
