@@ -12,6 +12,9 @@ namespace artgen {
 void Plate(Canvas& c, const Shape& shape, const Colour& base, float bevel = 2.0f,
            float depth = 0.55f);
 
+// The five-pointed star of money, `squeeze` narrowing it across (a coin seen turning).
+Shape CreditStar(float cx, float cy, float r, float squeeze = 1);
+
 // Block kinds 1 … 27 of the playfield; cannons (10 … 27) are taller than a cell.
 Canvas Block(int kind);
 // The parts the "Cannon" script puts together: the turning cannon's body for strength 1 … 3 and

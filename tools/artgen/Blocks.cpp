@@ -91,8 +91,7 @@ Canvas OrdinaryBlock(int kind) {
         GlassStreak(c, tile);
         const Shape coin = Circle(24, 12, 7.5f);
         Plate(c, coin, Hex(0xF0C840), 1.5f, 0.7f);
-        c.Fill(Ring(24, 12, 4.6f, 1.2f), Solid(Hex(0x9A6A08)));
-        c.Fill(Box(23.2f, 6.5f, 1.6f, 11, 0.5f), Solid(Hex(0x9A6A08)));
+        c.Fill(CreditStar(24, 12, 5, 1), Solid(Hex(0x9A6A08)));
         break;
     }
     case 6: { // bomb: hazard stripes round a black powder sphere with a lit fuse
@@ -247,6 +246,17 @@ Canvas TurningBarrel(int direction) {
     Canvas c(kCellW, kCannonH);
     Barrel(c, float(direction - 4) * kDegreesPerStep, 22, 2.6f, Hex(kFamilyColour[kTurning]));
     return c;
+}
+
+Shape CreditStar(float cx, float cy, float r, float squeeze) {
+    std::vector<float> xy;
+    for (int i = 0; i < 10; ++i) {
+        const float angle = i * kPi / 5 - kPi / 2;
+        const float radius = i % 2 == 0 ? r : r * 0.42f;
+        xy.push_back(cx + radius * std::cos(angle) * squeeze);
+        xy.push_back(cy + radius * std::sin(angle));
+    }
+    return Polygon(xy);
 }
 
 Canvas Block(int kind) {

@@ -108,9 +108,8 @@ Canvas Coin(int frame) {
     if (rx > 4) {
         c.Fill(Ellipse(cx, cy, rx * 0.68f, ry * 0.68f),
                Linear(cx - rx, 2, Hex(0xD09010), cx + rx, 22, Hex(0xFFE070)));
-        c.Fill(Intersect(Ellipse(cx, cy, rx * 0.68f, ry * 0.68f),
-                         Box(cx - rx * 0.12f, 5.5f, rx * 0.24f, 13, 0.5f)),
-               Solid(Hex(0xFFF4C0)));
+        // The credit star, turning with the coin.
+        c.Fill(CreditStar(cx, cy, 5.2f, rx / 10), Solid(Hex(0xFFF4C0)));
     }
     c.Fill(Ellipse(cx - rx * 0.35f, cy - 5, std::max(0.6f, rx * 0.25f), 2),
            Solid(WithAlpha(kWhite, 0.7f)));
