@@ -1,0 +1,241 @@
+// The high-score tables: loading, saving, the insertion of a new score and the screen that
+// pages through them.
+#include "game/UHiscores.h"
+
+#include <cstring>
+
+#include "display/DirectText.h"
+#include "display/DxUse.h"
+#include "display/UColors.h"
+#include "frame/Ulog.h"
+#include "game/UNewName.h"
+#include "game/UStartMenu.h"
+#include "modes/UMessage.h"
+#include "platform/kernel.h"
+#include "services/BlockFiles.h"
+#include "services/Errors.h"
+#include "services/MissionFiles.h"
+#include "services/MyServis.h"
+#include "services/structs.h"
+#include "sound/USound.h"
+
+tScoreTable ScoreTables[kMaxScoreTables + 1];
+int32_t ScoreTableCount = 0;
+std::string ScoreTableMission;
+int32_t NewEntryPlace = 0;
+tHiScoresMode* HiScoresMode = nullptr;
+
+namespace {
+constexpr int kOverflowTable = 0;
+constexpr int kNewHighScoreSound = 28;
+constexpr const char* kDefaultNames[kScorePlaces] = {
+    "Nova", "Orion", "Vega", "Lyra", "Rigel", "Sirius", "Altair", "Deneb", "Castor", "Pollux"};
+constexpr int32_t kDefaultScores[kScorePlaces] = {30000, 20000, 10000, 5000, 3000,
+                                                  2500,  2000,  1500,  1000, 500};
+
+// Layout of the table screen, relative to the window.
+constexpr int kTableFont = 4;
+constexpr int kTitleX = 265;
+constexpr int kTitleY = 315;
+constexpr int kFirstRowY = 80;
+constexpr int kRowStep = 20;
+constexpr int kPlaceRightX = 50;
+constexpr int kNameX = 85;
+constexpr int kScoreRightX = 375;
+enum : int { kLeftAligned = 1, kCentred = 2, kRightAligned = 3, kFixedPitchDigits = 10 };
+
+constexpr const char* kTableMissingName = "Score table with an unusable name";
+
+std::string ScoreFilePath(const std::string& mission) {
+    return std::string(kMissionFolder) + "\\" + mission + kScoreFileExtension;
+}
+
+bool HasScoreExtension(const std::string& name) {
+    const size_t length = std::strlen(kScoreFileExtension);
+    return name.size() >= length &&
+           UpperCaseName(name.substr(name.size() - length)) == UpperCaseName(kScoreFileExtension);
+}
+
+// The names are typed in the Windows code page, the fonts are drawn in the DOS one.
+std::string ForFont(const std::string& text) {
+    std::string mapped = text;
+    for (char& c : mapped)
+        c = static_cast<char>(Win1251ToCp866(static_cast<uint8_t>(c)));
+    return mapped;
+}
+
+// Fills the next place of the store from one score file. The mission stored inside replaces the
+// one taken from the file name, unless it could not be a file name inside "Levels".
+void LoadScoreFile(const std::string& fileName) {
+    const std::string fromFileName =
+        UpperCaseName(fileName.substr(0, fileName.size() - std::strlen(kScoreFileExtension)));
+    if (!IsValidMissionName(fromFileName)) return;
+    if (ScoreTableCount >= kMaxScoreTables) {
+        WriteLog("Too many score tables: " + fileName + " ignored");
+        return;
+    }
+    tScoreTable& table = ScoreTables[ScoreTableCount + 1];
+    std::memset(&table, 0, sizeof table);
+    SetDefaultEntries(table);
+    WriteShortString(table.Mission, fromFileName);
+    try {
+        ReadBlock(std::string(kMissionFolder) + "\\" + fileName, &table, 0, sizeof table);
+    } catch (const EInOutError&) {
+        WriteLog("Can't read score table " + fileName);
+        return;
+    }
+    if (!IsValidMissionName(TableMission(table))) {
+        WriteLog(std::string(kTableMissingName) + ": " + fileName);
+        WriteShortString(table.Mission, fromFileName);
+    }
+    ++ScoreTableCount;
+}
+} // namespace
+
+std::string TableMission(const tScoreTable& table) {
+    return ReadShortString(table.Mission);
+}
+
+std::string EntryName(const tScoreEntry& entry) {
+    return ReadShortString(entry.Name);
+}
+
+void SetDefaultEntries(tScoreTable& table) {
+    for (int i = 0; i < kScorePlaces; ++i) {
+        WriteShortString(table.Entries[i].Name, kDefaultNames[i]);
+        table.Entries[i].Score = kDefaultScores[i];
+    }
+}
+
+void LoadScoreTables() {
+    ScoreTableCount = 0;
+    for (const DirectoryEntry& entry : ListDirectory(kMissionFolder))
+        if (!entry.isDirectory && HasScoreExtension(entry.name)) LoadScoreFile(entry.name);
+}
+
+int FindOrCreateTable(const std::string& mission) {
+    for (int t = 1; t <= ScoreTableCount; ++t)
+        if (TableMission(ScoreTables[t]) == mission) return t;
+    int t = kOverflowTable;
+    if (ScoreTableCount < kMaxScoreTables) {
+        t = ++ScoreTableCount;
+    } else if (TableMission(ScoreTables[kOverflowTable]) == mission) {
+        return kOverflowTable;
+    } else {
+        WriteLog("Score tables full: " + mission + " kept for this run only");
+    }
+    std::memset(&ScoreTables[t], 0, sizeof ScoreTables[t]);
+    SetDefaultEntries(ScoreTables[t]);
+    WriteShortString(ScoreTables[t].Mission, mission);
+    SaveScoreTables();
+    return t;
+}
+
+void SaveScoreTables() {
+    for (int t = 1; t <= ScoreTableCount; ++t) {
+        const std::string mission = TableMission(ScoreTables[t]);
+        // A name from outside (a saved game, a score file) that would lead out of "Levels"
+        // never becomes a path.
+        if (!IsValidMissionName(mission)) continue;
+        if (!WriteFileAtomically(ScoreFilePath(mission), &ScoreTables[t], sizeof(tScoreTable)))
+            WriteLog("Can't save score table " + mission);
+    }
+}
+
+void InsertHighScore(const std::string& mission, int32_t score) {
+    tScoreEntry* entries = ScoreTables[FindOrCreateTable(mission)].Entries;
+    if (score <= entries[kScorePlaces - 1].Score) {
+        PushMode(StartMenuMode);
+        return;
+    }
+    PlaySound(kNewHighScoreSound);
+    // Below every entry with an equal or higher score: ties keep the older entry above.
+    int place = 1;
+    for (int i = 1; i < kScorePlaces; ++i)
+        if (entries[i - 1].Score >= score && entries[i].Score < score) place = i + 1;
+    NewEntryPlace = place;
+    RunModal(NewNameMode);
+    for (int i = kScorePlaces - 1; i >= place; --i)
+        entries[i] = entries[i - 1];
+    tScoreEntry& entry = entries[place - 1];
+    std::string name = NewNameMode->Fields[1].Text;
+    if (name.size() > kMaxEnteredNameLength) name.resize(kMaxEnteredNameLength);
+    WriteShortString(entry.Name, name);
+    entry.Score = score;
+    SaveScoreTables();
+    // The table of the game just played is the one to show, whatever was paged to before.
+    ScoreTableMission = mission;
+    PushMode(HiScoresMode);
+}
+
+void CreateHiScoresMode() {
+    static tHiScoresMode instance;
+    instance.Create();
+    HiScoresMode = &instance;
+    LoadScoreTables();
+    ScoreTableMission = "TUTORIAL";
+}
+
+void tHiScoresMode::Load() {
+    Name = "Hiscores";
+    tWindowedMode::Load();
+    for (int i : {kPreviousButton, kNextButton}) {
+        Buttons[i].PressSound = 0;
+        Buttons[i].HoverSound = 0;
+    }
+}
+
+void tHiScoresMode::DrawBackground() {
+    tWindowedMode::DrawBackground();
+    SetSpacing(1);
+    const tScoreTable& table = ScoreTables[FindOrCreateTable(ScoreTableMission)];
+    DxDrawShadowText(StaticSurface, X + kTitleX, Y + kTitleY, kTableFont, PackRGB(220, 220, 120),
+                     PackRGB(50, 50, 0), TableMission(table), kCentred);
+    for (int p = 1; p <= kScorePlaces; ++p) {
+        const tScoreEntry& entry = table.Entries[p - 1];
+        const uint32_t face = p == NewEntryPlace ? PackRGB(0, 192, 255) : PackRGB(255, 208, 128);
+        const uint32_t shadow = PackRGB(32, 32, 32);
+        const int y = Y + kFirstRowY + kRowStep * p;
+        DxDrawShadowText(StaticSurface, X + kPlaceRightX, y, kTableFont, face, shadow,
+                         std::to_string(p), kRightAligned);
+        DxDrawShadowText(StaticSurface, X + kNameX, y, kTableFont, face, shadow,
+                         ForFont(EntryName(entry)), kLeftAligned);
+        DxDrawShadowText(StaticSurface, X + kScoreRightX, y, kTableFont, face, shadow,
+                         std::to_string(entry.Score), kFixedPitchDigits);
+    }
+}
+
+void tHiScoresMode::ShowTable(int table) {
+    ScoreTableMission = TableMission(ScoreTables[table]);
+    NewEntryPlace = 0;
+    Redraw(true);
+}
+
+void tHiScoresMode::ButtonClick(int button) {
+    switch (button) {
+    case kBackButton:
+        PopMode();
+        PushMode(StartMenuMode);
+        break;
+    case kResetButton:
+        if (Question("CONFIRMATION", "Are you realy want to", "clear the scores table?")) {
+            SetDefaultEntries(ScoreTables[FindOrCreateTable(ScoreTableMission)]);
+            SaveScoreTables();
+            NewEntryPlace = 0;
+            Redraw(true);
+        }
+        break;
+    case kPreviousButton: {
+        const int t = FindOrCreateTable(ScoreTableMission) - 1;
+        ShowTable(t < 1 ? ScoreTableCount : t);
+        break;
+    }
+    case kNextButton: {
+        const int t = FindOrCreateTable(ScoreTableMission) + 1;
+        ShowTable(t > ScoreTableCount ? 1 : t);
+        break;
+    }
+    default:
+        break;
+    }
+}
