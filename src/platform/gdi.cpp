@@ -23,19 +23,32 @@ int MaskBits(uint32_t mask) {
     return bits;
 }
 
-uint16_t PackPixel(const PixelFormat& format, uint8_t red, uint8_t green, uint8_t blue) {
-    auto part = [](uint8_t value, uint32_t mask) {
-        return static_cast<uint32_t>(value >> (8 - MaskBits(mask))) << MaskShift(mask);
-    };
-    return static_cast<uint16_t>(part(red, format.redMask) | part(green, format.greenMask) |
-                                 part(blue, format.blueMask));
-}
+// Where one colour channel sits in a 16-bit pixel, worked out once per format.
+struct Channel {
+    uint32_t mask;
+    int shift;
+    int bits;
+    explicit Channel(uint32_t m) : mask(m), shift(MaskShift(m)), bits(MaskBits(m)) {}
+    uint32_t Pack(uint8_t value) const { return static_cast<uint32_t>(value >> (8 - bits)) << shift; }
+    // Replicates the high bits into the low ones so full intensity stays 255.
+    uint8_t Expand(uint16_t pixel) const {
+        const uint32_t value = (pixel & mask) >> shift;
+        return static_cast<uint8_t>((value << (8 - bits)) | (value >> (2 * bits - 8)));
+    }
+};
 
-uint8_t Expand(uint16_t pixel, uint32_t mask) {
-    const int bits = MaskBits(mask);
-    const uint32_t value = (pixel & mask) >> MaskShift(mask);
-    // Replicate the high bits into the low ones so full intensity stays 255.
-    return static_cast<uint8_t>((value << (8 - bits)) | (value >> (2 * bits - 8)));
+struct Channels {
+    Channel red, green, blue;
+    explicit Channels(const PixelFormat& f) : red(f.redMask), green(f.greenMask), blue(f.blueMask) {}
+    uint16_t Pack(uint8_t r, uint8_t g, uint8_t b) const {
+        return static_cast<uint16_t>(red.Pack(r) | green.Pack(g) | blue.Pack(b));
+    }
+};
+
+Channels SurfaceChannels(const DirectDrawSurface& surface) {
+    PixelFormat format;
+    surface.GetPixelFormat(format);
+    return Channels(format);
 }
 
 } // namespace
@@ -83,11 +96,10 @@ void DeviceContext::LineTo(int x, int y) {
 ColorRef DeviceContext::GetPixel(int x, int y) const {
     if (x < 0 || y < 0 || x >= Width() || y >= Height()) return 0;
     if (surface_) {
-        PixelFormat format;
-        surface_->GetPixelFormat(format);
+        const Channels channels = SurfaceChannels(*surface_);
         const uint16_t pixel = surface_->Row(y)[x];
-        return RGB(Expand(pixel, format.redMask), Expand(pixel, format.greenMask),
-                   Expand(pixel, format.blueMask));
+        return RGB(channels.red.Expand(pixel), channels.green.Expand(pixel),
+                   channels.blue.Expand(pixel));
     }
     const uint8_t* row = dib_->Row(y);
     switch (dib_->bitsPerPixel) {
@@ -103,10 +115,8 @@ ColorRef DeviceContext::GetPixel(int x, int y) const {
 void DeviceContext::SetPixel(int x, int y, ColorRef colour) {
     if (x < 0 || y < 0 || x >= Width() || y >= Height()) return;
     if (surface_) {
-        PixelFormat format;
-        surface_->GetPixelFormat(format);
         surface_->Row(y)[x] =
-            PackPixel(format, GetRValue(colour), GetGValue(colour), GetBValue(colour));
+            SurfaceChannels(*surface_).Pack(GetRValue(colour), GetGValue(colour), GetBValue(colour));
         return;
     }
     uint8_t* row = dib_->Row(y);
@@ -152,6 +162,32 @@ bool DeviceContext::BitBlt(int x, int y, int w, int h, const DeviceContext& sour
     if (surface_ && source.surface_) {
         for (int row = 0; row < h; ++row)
             std::copy_n(source.surface_->Row(sy + row) + sx, w, surface_->Row(y + row) + x);
+        return true;
+    }
+    // The two conversions image loading and the image script make all the time, row by row
+    // with the pixel format read once.
+    if (surface_ && source.dib_ && source.dib_->bitsPerPixel == 32) {
+        const Channels channels = SurfaceChannels(*surface_);
+        for (int row = 0; row < h; ++row) {
+            const uint8_t* from = source.dib_->Row(sy + row) + sx * 4;
+            uint16_t* to = surface_->Row(y + row) + x;
+            for (int column = 0; column < w; ++column, from += 4)
+                to[column] = channels.Pack(from[2], from[1], from[0]);
+        }
+        return true;
+    }
+    if (dib_ && dib_->bitsPerPixel == 32 && source.surface_) {
+        const Channels channels = SurfaceChannels(*source.surface_);
+        for (int row = 0; row < h; ++row) {
+            const uint16_t* from = source.surface_->Row(sy + row) + sx;
+            uint8_t* to = dib_->Row(y + row) + x * 4;
+            for (int column = 0; column < w; ++column, to += 4) {
+                to[0] = channels.blue.Expand(from[column]);
+                to[1] = channels.green.Expand(from[column]);
+                to[2] = channels.red.Expand(from[column]);
+                to[3] = 0;
+            }
+        }
         return true;
     }
     for (int row = 0; row < h; ++row)
