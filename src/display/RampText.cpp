@@ -13,7 +13,6 @@ constexpr int kMaskBytesPerPixel = 1;
 constexpr int kDrawingSpacing = 1;
 // The coverage mask stores a glyph pixel's coverage (0 .. 15) times 16.
 constexpr int kCoverageShift = 4;
-constexpr int kFullCoverage = 15;
 
 bool SelectAddedFont(int addedFont) {
     if (addedFont < 1 || addedFont > AddedFontCount()) return false;
@@ -53,16 +52,13 @@ int RampTextHeight(int addedFont) {
     return SelectAddedFont(addedFont) ? AddedFontHeight() : 0;
 }
 
-int DxDrawRampText(const Surface& surface, int x, int y, int addedFont, uint32_t faceColour,
-                   const std::string& text) {
+int DxDrawRampText(const Surface& surface, int x, int y, int addedFont, const std::string& text) {
     if (!surface || !SelectAddedFont(addedFont)) return 0;
     const CoverageMask mask(text);
     if (mask.drawn == 0) return 0;
 
     SurfaceDesc desc;
     if (surface->Lock(nullptr, desc, DDLOCK_WAIT) != DD_OK) return 0;
-    const uint16_t face =
-        RGBToPixel(PackedRed(faceColour), PackedGreen(faceColour), PackedBlue(faceColour));
     const int firstColumn = std::max(0, -x);
     const int endColumn = std::min(mask.width, desc.width - x);
     const int firstRow = std::max(0, -y);
@@ -74,8 +70,7 @@ int DxDrawRampText(const Surface& surface, int x, int y, int addedFont, uint32_t
                         x;
         for (int column = firstColumn; column < endColumn; ++column) {
             const int v = coverage[column] >> kCoverageShift;
-            if (v == 0) continue;
-            out[column] = v == kFullCoverage ? face : ColourRamp[v];
+            if (v != 0) out[column] = ColourRamp[v];
         }
     }
     surface->Unlock();

@@ -57,8 +57,9 @@ constexpr int kScorePitch = 12;
 constexpr int kScoreY = 7;
 constexpr int kScoreFont = 5;
 constexpr uint32_t kScoreColour = PackRGB(64, 240, 64);
-constexpr uint32_t kRampDark = PackRGB(32, 32, 32);
-constexpr uint32_t kRampBright = PackRGB(64, 240, 64);
+// The top line's texts fade from this dark grey, the colour of their panels, to their own
+// colour.
+constexpr uint32_t kTextPanelColour = PackRGB(32, 32, 32);
 // The score's place on the background, restored before the digits are drawn again; it grows
 // to take in digits reaching past it.
 constexpr Rect kScorePatch{720, 8, 791, 26};
@@ -206,9 +207,9 @@ void LoadCannons() {
 // ---- Static layer ----
 
 // Paints one cell of the static layer from the background and its block.
-void PaintCell(int col, int row) {
+void PaintCell(const Surface& background, int col, int row) {
     const int x = ScreenX(col), y = ScreenY(row);
-    CopySame(StaticSurface, MainMode->Background, Rect{x, y, x + kCellWidth, y + kCellHeight});
+    CopySame(StaticSurface, background, Rect{x, y, x + kCellWidth, y + kCellHeight});
     const int kind = GameState.Cell(col, row).kind;
     if (StaticKind(kind)) DrawKeyed(StaticSurface, x, y, MainImages.Block[kind]);
 }
@@ -515,11 +516,10 @@ void tMainMode::DrawBackground() {
                 if (StaticKind(kind) && IsCannon(kind) == cannons)
                     DrawKeyed(StaticSurface, ScreenX(col), ScreenY(row), MainImages.Block[kind]);
             }
-    ColourRamp16(kRampBright, kRampDark);
-    DxDrawRampText(StaticSurface, kMissionX, kMissionY, kMissionFont, kMissionColour,
-                   ForFont(CurrentMission));
-    DxDrawRampText(StaticSurface, kLevelX, kLevelY, kLevelFont, kLevelColour,
-                   std::to_string(st.level));
+    ColourRamp16(kMissionColour, kTextPanelColour);
+    DxDrawRampText(StaticSurface, kMissionX, kMissionY, kMissionFont, ForFont(CurrentMission));
+    ColourRamp16(kLevelColour, kTextPanelColour);
+    DxDrawRampText(StaticSurface, kLevelX, kLevelY, kLevelFont, std::to_string(st.level));
     DrawScore(false);
     const int icons = std::clamp(st.lives, 0, kMaxSpareBatIcons);
     for (int i = 1; i <= icons; ++i)
@@ -533,13 +533,12 @@ void tMainMode::DrawBackground() {
 void tMainMode::DrawScore(bool patch) {
     const Rect area = ScoreArea();
     if (patch) CopySame(StaticSurface, Background, area);
-    ColourRamp16(kRampBright, kRampDark);
+    ColourRamp16(kScoreColour, kTextPanelColour);
     const std::string text = ScoreText();
     const int count = static_cast<int>(text.size());
     for (int i = 1; i <= count; ++i) {
         const std::string digit(1, text[count - i]);
-        DxDrawRampText(StaticSurface, ScoreDigitX(i, digit), kScoreY, kScoreFont, kScoreColour,
-                       digit);
+        DxDrawRampText(StaticSurface, ScoreDigitX(i, digit), kScoreY, kScoreFont, digit);
     }
     if (patch) AddDirtyRectToBoth(area.left, area.top, area.Width(), area.Height());
 }
@@ -549,15 +548,16 @@ void tMainMode::RedrawCell(int col, int row) {
     // A cannon's image reaches into the cell below: that cell is painted afresh first, so
     // nothing of an earlier, larger image stays there.
     if (row < kGridRows && TallKind(GameState.Cell(col, row).kind)) {
-        PaintCell(col, row + 1);
+        PaintCell(Background, col, row + 1);
         AddCellToBoth(col, row + 1);
     }
-    PaintCell(col, row);
+    PaintCell(Background, col, row);
     AddCellToBoth(col, row);
     if (row > 1 && TallKind(GameState.Cell(col, row - 1).kind)) RedrawCell(col, row - 1);
 }
 
 void tMainMode::DrawControls() {
+    if (!BackBuffer || !StaticSurface) return;
     CopyBackDirtyRects();
     DrawGlows();
     DrawTurningCannons();

@@ -370,7 +370,7 @@ TEST_F(RenderTest, AFixedStateDrawsAFixedFrame) {
     EXPECT_TRUE(WritePng565(picture, screen.data(), kScreenWidth, kScreenHeight));
     // Pinned once the picture was checked by eye; any change to the drawing shows here.
     const uint64_t hash = FrameHash(screen);
-    EXPECT_EQ(hash, 0x2ebfc5bce3d7d0bcull) << std::hex << "frame hash 0x" << hash;
+    EXPECT_EQ(hash, 0x9fb7374c8d26a87cull) << std::hex << "frame hash 0x" << hash;
 }
 
 } // namespace

@@ -40,15 +40,18 @@ TEST_F(RenderTest, TopLineTextsUseTheirColoursAndTheRamp) {
     GameState.level = 7;
     CurrentMission = "AB";
     MainMode->DrawBackground();
-    ColourRamp16(PackRGB(64, 240, 64), PackRGB(32, 32, 32));
-    const uint16_t ramp8 = ColourRamp[kDigitPartialCoverage];
-    // Mission at (105, 9) in font 4, light blue; no partly covered pixels in the letters.
+    // Mission at (105, 9) in font 4, light blue.
     EXPECT_EQ(At(StaticSurface, 105, 9), RGBToPixel(100, 200, 255));
     EXPECT_EQ(At(StaticSurface, 105 + kLetterWidth + 1, 13), RGBToPixel(100, 200, 255));
     EXPECT_EQ(At(StaticSurface, 104, 9), Background(104, 9));
-    // Level "7" at (334, 7) in font 5, light green, its half-covered row from the ramp.
+    // Level "7" at (334, 7) in font 5, light green; its half-covered row is the middle of the
+    // ramp from the panels' dark grey, whatever the background under it.
+    ColourRamp16(PackRGB(120, 255, 120), PackRGB(32, 32, 32));
     EXPECT_EQ(At(StaticSurface, 334, 7), RGBToPixel(120, 255, 120));
-    EXPECT_EQ(At(StaticSurface, 334, 7 + kDigitCoverageRow), ramp8);
+    EXPECT_EQ(At(StaticSurface, 334, 7 + kDigitCoverageRow), ColourRamp[kDigitPartialCoverage]);
+    EXPECT_EQ(
+        ColourRamp[kDigitPartialCoverage],
+        RGBToPixel((7 * 32 + 8 * 120) / 15, (7 * 32 + 8 * 255) / 15, (7 * 32 + 8 * 120) / 15));
     EXPECT_EQ(At(StaticSurface, 334 + DigitWidth(7), 7), Background(334 + DigitWidth(7), 7));
 }
 
@@ -61,6 +64,7 @@ TEST_F(RenderTest, ScoreDigitsAreCentredTwelvePixelsApartFromTheRight) {
     GameState.score = 123;
     MainMode->DrawBackground();
     const uint16_t green = RGBToPixel(64, 240, 64);
+    ColourRamp16(PackRGB(64, 240, 64), PackRGB(32, 32, 32));
     const int digits[] = {3, 2, 1};
     for (int i = 1; i <= 3; ++i) {
         const int d = digits[i - 1];
