@@ -127,7 +127,7 @@ int FindOrCreateTable(const std::string& mission) {
     std::memset(&ScoreTables[t], 0, sizeof ScoreTables[t]);
     SetDefaultEntries(ScoreTables[t]);
     WriteShortString(ScoreTables[t].Mission, mission);
-    SaveScoreTables();
+    if (t != kOverflowTable) SaveScoreTables();
     return t;
 }
 

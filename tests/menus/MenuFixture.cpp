@@ -63,21 +63,39 @@ void WriteTestMission(const std::string& folder, const std::string& name, int le
                std::vector<uint8_t>(bytes, bytes + sizeof file));
 }
 
+namespace {
+HeadlessBackend* TheChildBackend = nullptr;
+constexpr uint32_t kRunDeadlineMs = 120000;
+} // namespace
+
+HeadlessBackend& ChildBackend() {
+    return *TheChildBackend;
+}
+
 ChildRun RunGame(const TempFolder& folder, const std::function<void(HeadlessBackend&)>& script,
-                 uint32_t deadlineMs) {
+                 const std::function<void()>& atMenu) {
     HeadlessBackend::Options options;
-    options.deadlineMs = deadlineMs;
+    options.deadlineMs = kRunDeadlineMs;
     // Busy-wait loops (transitions, the init screen's wait) read the clock thousands of times;
     // a coarser step keeps a whole run quick without changing what happens when.
     options.readStepMicros = kClockReadStepMicros;
+    const auto prepare = [&script](HeadlessBackend& backend) {
+        TheChildBackend = &backend;
+        if (script) script(backend);
+    };
     // The game's program body, with the test's folder as the program's folder (the real body
     // takes the folder of the running executable, which is the test program's).
-    return RunInChild(folder.Path(), options, script, [&folder] {
+    return RunInChild(folder.Path(), options, prepare, [&folder, &atMenu] {
         InitUnits();
         const WindowHandle window = StartProgramBody(folder.Path(), "Pellorin");
         SeedRandom();
         FirstMode = InitialGameMode();
         DxInit(window);
+        if (atMenu) {
+            DispatchEnabled = false;
+            atMenu();
+            DispatchEnabled = true;
+        }
         RunMainLoop();
     });
 }

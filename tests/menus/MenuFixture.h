@@ -17,9 +17,13 @@ void PrepareProgramFolder(const TempFolder& folder);
 void WriteTestMission(const std::string& folder, const std::string& name, int levels,
                       uint8_t order = 1);
 
-// Runs the real program body in `folder`; `script` schedules input and notes.
+// Runs the real program body in `folder`; `script` schedules input and notes. `atMenu`, when
+// given, runs like a handler of the start menu once the program has started (before the main
+// loop), for what no input of the player reaches directly.
 ChildRun RunGame(const TempFolder& folder, const std::function<void(HeadlessBackend&)>& script,
-                 uint32_t deadlineMs = 120000);
+                 const std::function<void()>& atMenu = nullptr);
+// The child's backend (inside the child only).
+HeadlessBackend& ChildBackend();
 
 // ---- Inside the child ----
 // Appends a line to "notes.txt" of the current folder, for the parent to read.
