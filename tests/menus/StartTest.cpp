@@ -29,7 +29,7 @@ TEST(Start, LogOrderInitScreenTimeAndInputDuringLoadingIgnored) {
                 backend.At(backend.NowMs() + 5, pressEarly);
                 return;
             }
-            Note("init current at " + std::to_string(backend.NowMs()));
+            SaveScreenshot(backend, "init");
             for (int i = 1; i <= StartMenuMode->ButtonCount; ++i) {
                 ClickButton(backend, StartMenuMode, i);
                 const uint32_t key = StartMenuMode->Buttons[i].HotKey;
@@ -138,6 +138,17 @@ TEST(Start, FirstGamePlaysTheTutorialWithTheNoticeOnceThenNewGameOpensTheChoice)
     EXPECT_TRUE(has("notice over Main playing TUTORIAL marker 1 cursor 0"));
     EXPECT_TRUE(has("game 1 demo 0 level 1"));
     EXPECT_TRUE(has("continue 1 demo 0"));
+}
+
+TEST(Start, AMissingFontEndsTheStartWithAReportNamingIt) {
+    TempFolder folder;
+    PrepareProgramFolder(folder);
+    std::remove((folder / "Fonts/dots13.fnt").c_str());
+    const ChildRun run = RunGame(folder, [](HeadlessBackend& backend) { TraceModes(backend); });
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(ReadTextFile(folder / "Error.rep"), "Can't load font Fonts\\dots13.fnt\n");
+    const std::vector<std::string> modes = ModeSequence(Notes(folder));
+    EXPECT_EQ(std::count(modes.begin(), modes.end(), "StartMenu"), 0);
 }
 
 } // namespace
