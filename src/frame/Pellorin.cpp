@@ -30,9 +30,10 @@ void InitUnits() {
     InitDisplayUnit();
 }
 
-void PellorinBody(const char* argv0) {
+void PellorinBody(const std::string& programFolder) {
     InitUnits();
-    const WindowHandle window = StartProgramBody(ProgramFolder(argv0), "Pellorin");
+    const WindowHandle window = StartProgramBody(programFolder, "Pellorin");
+    SoundProgramFolder = programFolder;
     SeedRandom();
     FirstMode = InitialGameMode();
     DxInit(window);

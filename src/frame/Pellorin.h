@@ -1,7 +1,10 @@
 // The game's program body.
 #pragma once
 
+#include <string>
+
 // Initialises every unit of the game in the designed order (before the program body).
 void InitUnits();
 // The whole program: unit initialisation, start-up, display and the main loop; never returns.
-[[noreturn]] void PellorinBody(const char* argv0);
+// The program's folder becomes the working folder (tests pass a folder of their own).
+[[noreturn]] void PellorinBody(const std::string& programFolder);

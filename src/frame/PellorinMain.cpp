@@ -1,4 +1,5 @@
 // The game's entry point.
 #include "frame/Pellorin.h"
+#include "platform/kernel.h"
 
-int main(int, char** argv) { PellorinBody(argv[0]); }
+int main(int, char** argv) { PellorinBody(ProgramFolder(argv[0])); }

@@ -85,10 +85,10 @@ bool PeekMessage(Msg& msg, uint32_t removeFlags) {
 
 bool TranslateMessage(const Msg& msg) {
     if (msg.message != WM_KEYDOWN || msg.character == 0) return false;
-    // Like the system's own translation, the character is posted behind whatever already
-    // waits, so two quick key presses arrive as down, down, char, char.
+    // A posted message is taken before waiting input, so the character arrives right after its
+    // own key press even when the next press is already waiting.
     Msg character{msg.window, WM_CHAR, msg.character, msg.lParam, 0};
-    State().queue.push_back(character);
+    State().queue.push_front(character);
     return true;
 }
 

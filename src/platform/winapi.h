@@ -125,7 +125,7 @@ bool UpdateWindow(WindowHandle window);
 
 // Takes the oldest waiting message (asking the backend for new OS events when none waits).
 bool PeekMessage(Msg& msg, uint32_t removeFlags);
-// Posts the WM_CHAR a key press produces behind the messages already waiting.
+// Posts the WM_CHAR a key press produces; it is taken before the input already waiting.
 bool TranslateMessage(const Msg& msg);
 // Hands the message to the registered window procedure.
 int32_t DispatchMessage(const Msg& msg);

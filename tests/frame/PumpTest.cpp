@@ -61,12 +61,12 @@ TEST_F(PumpTest, TranslatesKeysAndWheelIntoModeCalls) {
         {"escape carries its character",
          [](HeadlessBackend& b) { b.PostKey(VK_ESCAPE, 27, false); },
          {"KeyDown 27 27"}},
-        {"two quick presses: first character with the second key, second dropped",
+        {"two quick presses each keep their character",
          [](HeadlessBackend& b) {
              b.PostKey('A', 'a', false);
              b.PostKey('B', 'b', false);
          },
-         {"KeyDown 66 97"}},
+         {"KeyDown 65 97", "KeyDown 66 98"}},
         {"wheel away from the user", [](HeadlessBackend& b) { b.PostWheel(120); },
          {"MouseWheel 120"}},
         {"wheel towards the user", [](HeadlessBackend& b) { b.PostWheel(-120); },
@@ -80,6 +80,19 @@ TEST_F(PumpTest, TranslatesKeysAndWheelIntoModeCalls) {
         Pump();
         EXPECT_EQ(mode.calls, c.expected);
     }
+}
+
+TEST_F(PumpTest, TwoPressesWhoseCharactersWaitInTheQueueDeliverOneKeyDown) {
+    // While a handler runs, both presses reach the window procedure and both characters wait
+    // in the input queue: the first character then goes out with the second key's code.
+    backend->PostKey('A', 'a', false);
+    backend->PostKey('B', 'b', false);
+    DispatchEnabled = false;
+    ProcessMessages();
+    DispatchEnabled = true;
+    EXPECT_EQ(InputCount, 2);
+    Pump();
+    EXPECT_EQ(mode.calls, std::vector<std::string>{"KeyDown 66 97"});
 }
 
 TEST_F(PumpTest, KeyReleaseGivesOneKeyUp) {
