@@ -173,12 +173,13 @@ void DrawKeyed(const Surface& target, int x, int y, const Surface& image) {
     if (image) DrawKeyed(target, x, y, image, Rect{0, 0, image->Width(), image->Height()});
 }
 
-// Copies `area` of `source` to the same place on `target`.
-void CopySame(const Surface& target, const Surface& source, Rect area) {
+// Copies `area` of `source` to the same place on `target`, as far as both reach.
+void CopySame(const Surface& target, const Surface& source, const Rect& area) {
     if (!target || !source) return;
-    int sx = area.left, sy = area.top;
-    if (!CutToTarget(target, area, sx, sy) || !CutToTarget(source, area, sx, sy)) return;
-    target->BltFast(area.left, area.top, source, &area, DDBLTFAST_WAIT);
+    const Rect common{std::max(area.left, 0), std::max(area.top, 0),
+                      std::min({area.right, target->Width(), source->Width()}),
+                      std::min({area.bottom, target->Height(), source->Height()})};
+    if (!common.Empty()) target->BltFast(common.left, common.top, source, &common, DDBLTFAST_WAIT);
 }
 
 // ---- Loading ----
@@ -279,7 +280,8 @@ void DrawTurningCannons() {
             if (!IsTurningCannon(cell.kind)) continue;
             const int target = CannonTargetDirection(col, row);
             cell.cannonDir = std::clamp(cell.cannonDir, 1, kCannonDirections);
-            if (st.now - cell.lastTurn > kCannonTurnMs && cell.cannonDir != target) {
+            const int64_t sinceTurn = static_cast<int64_t>(st.now) - cell.lastTurn;
+            if (sinceTurn > kCannonTurnMs && cell.cannonDir != target) {
                 cell.cannonDir += cell.cannonDir < target ? 1 : -1;
                 cell.lastTurn = st.now;
             }

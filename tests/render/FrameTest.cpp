@@ -328,6 +328,29 @@ TEST_F(RenderTest, ADestroyedCannonLightsItsNeighboursForItsGlowsLife) {
     EXPECT_EQ(Mismatches(BackBuffer, StaticSurface), 0);
 }
 
+TEST_F(RenderTest, AStateWithValuesOutOfRangeIsDrawnWithoutThem) {
+    tGameState& st = GameState;
+    st.Cell(1, 1).kind = 200;
+    st.Cell(2, 1).kind = -5;
+    SetCell(3, 1, 22);
+    st.Cell(3, 1).cannonDir = 99;
+    st.Cell(3, 1).lastTurn = INT32_MIN;
+    st.now = INT32_MAX;
+    st.batX = 5000;
+    st.itemCount = kMaxItems + 50;
+    st.Item(1).kind = 99;
+    st.shotCount = -3;
+    st.ballCount = kMaxBalls + 1;
+    tParticle odd{};
+    odd.type = 50;
+    AddParticle(Particles, odd);
+    Frame(true);
+    Frame();
+    EXPECT_GE(st.Cell(3, 1).cannonDir, 1);
+    EXPECT_LE(st.Cell(3, 1).cannonDir, kCannonDirections);
+    EXPECT_EQ(At(StaticSurface, CellX(1) + 5, CellY(1) + 5), Background(CellX(1) + 5, CellY(1) + 5));
+}
+
 TEST(GlowTableTest, BrightestInTheMiddleAndDarkFromFortyFivePixels) {
     ComputeGlowTable();
     EXPECT_EQ(GlowTable[100][100], 90);
