@@ -2,7 +2,6 @@
 // cleared within a generous bound of game time, so no level ships that cannot be finished.
 #include <algorithm>
 #include <cctype>
-#include <chrono>
 #include <cstdio>
 #include <sstream>
 #include <string>
@@ -15,8 +14,9 @@
 namespace {
 
 constexpr int kFrameMs = 10;
-// The demonstration player clears a fair level in a minute or two of game time; ten minutes
-// leaves room for a slow mission without letting an unfinishable one run on.
+// The demonstration player clears most levels in a few minutes of game time, but the maze
+// levels of the last mission take it over twenty; an unfinishable level costs a few seconds of
+// real time at this bound.
 constexpr int kLevelBoundMs = 40 * 60 * 1000;
 // Lost bats are given back, so a level ends only when it is cleared or the bound runs out.
 constexpr int kToppedUpLives = 3;
@@ -49,8 +49,8 @@ std::string RemainingCannons(const tGameState& st) {
     for (int row = 1; row <= kGridRows; ++row)
         for (int col = 1; col <= kGridColumns; ++col)
             if (IsCannon(st.Cell(col, row).kind))
-                out << " kind " << st.Cell(col, row).kind << " at column " << col << ", row "
-                    << row << ";";
+                out << " kind " << st.Cell(col, row).kind << " at column " << col << ", row " << row
+                    << ";";
     out << "\nthe field as left (kinds in hex, '.' empty, '#' wall):";
     for (int row = 1; row <= kGridRows; ++row) {
         out << "\n";
@@ -108,21 +108,16 @@ TEST_P(LevelPlayTest, DemonstrationPlayerClearsEveryLevel) {
     CurrentMission = GetParam();
     LoadMissionLevels();
     ASSERT_GT(MissionLevels.count, 0) << CurrentMission << " has no level";
-    const auto started = std::chrono::steady_clock::now();
     for (int level = 1; level <= MissionLevels.count; ++level) {
         const int tookMs = PlayLevel(level);
         EXPECT_GE(tookMs, 0) << CurrentMission << " level " << level << " not cleared within "
-                             << kLevelBoundMs / 1000 << " s of game time; cannons left:"
-                             << RemainingCannons(GameState);
+                             << kLevelBoundMs / 1000
+                             << " s of game time; cannons left:" << RemainingCannons(GameState);
         EXPECT_TRUE(Screens.notices.empty());
         std::printf("%s level %d: %s %d s of game time\n", CurrentMission.c_str(), level,
                     tookMs >= 0 ? "cleared in" : "NOT cleared in",
                     (tookMs >= 0 ? tookMs : kLevelBoundMs) / 1000);
     }
-    const auto realMs = std::chrono::duration_cast<std::chrono::milliseconds>(
-                            std::chrono::steady_clock::now() - started)
-                            .count();
-    RecordProperty("realMs", static_cast<int>(realMs));
 }
 
 INSTANTIATE_TEST_SUITE_P(ShippedMissions, LevelPlayTest, ::testing::ValuesIn(ShippedMissions()),
