@@ -18,7 +18,8 @@ constexpr int kBonusImages = 8;
 constexpr int kBonusEffectImages = 4;
 
 // Every surface lives here for the whole run: the video-memory cache writes into these
-// variables when it evicts a copy, so they must never move. Lists count from 1 as designed.
+// variables when it evicts a copy, so they must never move. Lists count from 1, like the
+// game's other lists.
 struct tMainImages {
     Surface Bat[kBatFrames + 1];
     Surface BallGray;

@@ -176,30 +176,30 @@ inline int DigitWidth(int d) {
 constexpr int kLetterWidth = 5;
 
 inline std::vector<uint8_t> DigitFont() {
-    AddedFontSpec spec;
-    spec.cellWidth = 10;
-    spec.height = kDigitHeight;
+    AddedFontSpec font;
+    font.cellWidth = 10;
+    font.height = kDigitHeight;
     for (int d = 0; d <= 9; ++d) {
         const int w = DigitWidth(d);
-        spec.widths['0' + d] = w;
+        font.widths['0' + d] = w;
         std::vector<std::string> rows = {std::string(w, 'f'), std::string(w, '8')};
         for (int r = 2; r < kDigitHeight; ++r)
             rows.push_back("f" + std::string(w - 1, '0'));
-        spec.glyphs['0' + d] = rows;
+        font.glyphs['0' + d] = rows;
     }
-    return spec.Image();
+    return font.Image();
 }
 
 inline std::vector<uint8_t> LetterFont() {
-    AddedFontSpec spec;
-    spec.cellWidth = 6;
-    spec.height = 5;
-    spec.widths[' '] = 3;
+    AddedFontSpec font;
+    font.cellWidth = 6;
+    font.height = 5;
+    font.widths[' '] = 3;
     for (int c = 'A'; c <= 'Z'; ++c) {
-        spec.widths[c] = kLetterWidth;
-        spec.glyphs[c] = std::vector<std::string>(5, std::string(kLetterWidth, 'f'));
+        font.widths[c] = kLetterWidth;
+        font.glyphs[c] = std::vector<std::string>(5, std::string(kLetterWidth, 'f'));
     }
-    return spec.Image();
+    return font.Image();
 }
 
 // Added fonts 1 .. 5 as the init screen registers them: the screen uses 4 (letters) and 5
