@@ -5,7 +5,7 @@ PACKAGES="
     build-essential cmake ninja-build pkg-config
     libsdl2-dev libxmp-dev libjpeg-dev libfreetype-dev
     googletest libgtest-dev libgmock-dev libbenchmark-dev
-    xvfb xauth xdotool openbox imagemagick librsvg2-bin
+    xvfb xauth x11-utils xdotool openbox imagemagick librsvg2-bin
     fonts-dejavu-core fonts-play fonts-jura
 "
 SUDO=
