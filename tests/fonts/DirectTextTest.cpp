@@ -9,7 +9,7 @@
 #include "FontFixtures.h"
 #include "display/DirectText.h"
 #include "platform/kernel.h"
-#include "services/TestFolder.h"
+#include "support/TestFolder.h"
 
 namespace {
 

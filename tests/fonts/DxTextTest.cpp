@@ -12,7 +12,7 @@
 #include "display/UColors.h"
 #include "platform/ddraw.h"
 #include "platform/kernel.h"
-#include "services/TestFolder.h"
+#include "support/TestFolder.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "display/DirectText.h"
 #include "display/UColors.h"
 #include "platform/kernel.h"
-#include "services/TestFolder.h"
+#include "support/TestFolder.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "PackWriter.h"
 #include "platform/kernel.h"
 #include "resources/Files.h"
-#include "services/TestFolder.h"
+#include "support/TestFolder.h"
 
 namespace {
 

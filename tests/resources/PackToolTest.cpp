@@ -7,7 +7,7 @@
 
 #include "platform/kernel.h"
 #include "resources/Files.h"
-#include "services/TestFolder.h"
+#include "support/TestFolder.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <array>
 #include <vector>
 
-#include "TestFolder.h"
+#include "support/TestFolder.h"
 #include "platform/kernel.h"
 #include "services/BlockFiles.h"
 #include "services/Errors.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "TestFolder.h"
+#include "support/TestFolder.h"
 #include "platform/kernel.h"
 #include "services/MissionFiles.h"
 

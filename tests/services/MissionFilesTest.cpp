@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "TestFolder.h"
+#include "support/TestFolder.h"
 #include "platform/kernel.h"
 #include "services/BlockFiles.h"
 #include "services/Errors.h"

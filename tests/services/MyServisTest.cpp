@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "TestFolder.h"
+#include "support/TestFolder.h"
 #include "platform/Backend.h"
 #include "platform/headless/HeadlessBackend.h"
 #include "platform/kernel.h"
