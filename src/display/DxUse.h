@@ -47,7 +47,7 @@ uint32_t MsTimer();
 // the process; the display is released on the way out.
 [[noreturn]] void DxClose(const std::string& message);
 [[noreturn]] void DxClose(DDResult result);
-// Releases every display object in the designed order (the display unit's finalisation).
+// Releases every display object in reverse order of dependence (the display unit's finalisation).
 void FinalizeDisplay();
 // Called by DxClose to stop the sound; the game installs its sound shutdown here, the editor
 // leaves it empty.

@@ -3,7 +3,7 @@
 
 #include <string>
 
-// Initialises every unit of the game in the designed order (before the program body).
+// Initialises every unit of the game in dependency order (before the program body).
 void InitUnits();
 // The whole program: unit initialisation, start-up, display and the main loop; never returns.
 // The program's folder becomes the working folder (tests pass a folder of their own).

@@ -15,7 +15,7 @@ struct TInputEvent {
 
 constexpr int kInputQueueCapacity = 10000;
 
-// Queued input, oldest first: entries 0 .. InputCount - 1 (the design counts them from 1).
+// Queued input, oldest first: entries 0 .. InputCount - 1 (held from 0 here; the pump's rules speak of the first entry).
 extern TInputEvent InputQueue[kInputQueueCapacity];
 extern int InputCount;
 

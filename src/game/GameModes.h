@@ -3,7 +3,7 @@
 
 class tmode;
 
-// Creates one instance of every game screen in the designed order (unit initialisation):
+// Creates one instance of every game screen in unit initialisation order, which later screens rely on:
 // message box, attention notice, high scores, name entry, options, init, start menu, mission
 // choice, main game.
 void CreateGameModes();

@@ -55,7 +55,7 @@ class tmode {
     std::string Name;
     bool Loaded = false;
     Surface Background;
-    // Counted from 1 as designed; entry 0 is unused.
+    // Counted from 1, as "buttons.inf" numbers them; entry 0 is unused.
     tbutton Buttons[kMaxButtons + 1];
     tinputfield Fields[kMaxFields + 1];
     int ButtonCount = 0;

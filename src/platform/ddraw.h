@@ -1,5 +1,5 @@
 // Display object and surfaces: 16-bit pixel memory with the blit, lock, flip and loss rules the
-// engine was designed around.
+// engine's drawing relies on.
 #pragma once
 
 #include <cstdint>
@@ -127,7 +127,7 @@ class DirectDrawSurface : public std::enable_shared_from_this<DirectDrawSurface>
     // are scaled by nearest pixel. A null rectangle means the whole surface.
     DDResult Blt(const Rect* destRect, const Surface& source, const Rect* sourceRect,
                  uint32_t flags, uint32_t fillColour = 0);
-    // Unscaled copy of sourceRect (null = whole source) to (x, y); no clipping, as designed:
+    // Unscaled copy of sourceRect (null = whole source) to (x, y); no clipping, so callers learn of a bad rectangle:
     // a rectangle that does not fit is refused with DDERR_INVALIDPARAMS.
     DDResult BltFast(int x, int y, const Surface& source, const Rect* sourceRect, uint32_t flags);
 

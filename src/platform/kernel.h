@@ -1,5 +1,5 @@
 // Clock, sleep, process end and files, with the program's own path syntax: engine paths use
-// "\" and ignore letter case, as the file system the program was designed for did.
+// "\" and ignore letter case, because the data files name their paths that way.
 #pragma once
 
 #include <cstdint>

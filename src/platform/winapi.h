@@ -1,5 +1,5 @@
-// The window, its message queue and the window messages, keys and pointer calls the engine
-// was designed around.
+// The window, its message queue and the window messages, keys and pointer calls the engine's
+// input and screen rules are written in.
 #pragma once
 
 #include <cstdint>
@@ -103,7 +103,7 @@ constexpr uint16_t HiWord(uint32_t value) { return static_cast<uint16_t>(value >
 using WindowProc = int32_t (*)(WindowHandle window, uint32_t message, uint32_t wParam,
                                int32_t lParam);
 
-// Window class styles (kept for fidelity; the one window is always redrawn whole).
+// Window class styles (the one window is always redrawn whole, so they change nothing).
 enum : uint32_t { CS_VREDRAW = 0x1, CS_HREDRAW = 0x2 };
 enum : uint32_t { WS_POPUP = 0x80000000u };
 constexpr int CW_USEDEFAULT = static_cast<int>(0x80000000u);

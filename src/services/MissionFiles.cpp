@@ -188,8 +188,8 @@ void ScanMissions(tMissionsInfo& list) {
             list.entries.push_back({std::move(name), order});
         }
     }
-    // A stable sort gives exactly the order of the adjacent-swap passes the list was designed
-    // with, without their quadratic cost on a full folder.
+    // A stable sort gives the same order as repeated adjacent swaps of neighbours out of
+    // order, without their quadratic cost on a full folder.
     std::stable_sort(list.entries.begin(), list.entries.end(), MissionListedBefore);
     // Beyond the list's capacity the lowest-ranked missions are the ones left out.
     if (list.entries.size() > kMaxListedMissions) list.entries.resize(kMaxListedMissions);

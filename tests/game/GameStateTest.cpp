@@ -61,7 +61,7 @@ TEST_F(WorldTest, RecordImageHasEveryFieldAtItsOffsetAndReadsBackEqual) {
     EXPECT_EQ(std::memcmp(&back, &st, sizeof st), 0);
 }
 
-TEST(KindsTable, FamiliesWearDownAndScoreAsDesigned) {
+TEST(KindsTable, FamiliesWearDownAndScoreByKind) {
     struct Row {
         int kind, next, shot, interval, points;
     };

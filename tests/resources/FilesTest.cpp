@@ -140,7 +140,7 @@ TEST_F(PackReader, GivesBackEveryKindAndMethod) {
     }
 }
 
-TEST_F(PackReader, FindsNamesAsDesigned) {
+TEST_F(PackReader, FindsNamesInLookupOrder) {
     std::vector<PackWriterEntry> entries = {
         Entry("BUTTON", 0, kPackStored, {1}),
         Entry("averylongname", 0, kPackStored, {2}), // 13 characters, the most a name holds
@@ -325,7 +325,7 @@ TEST_F(PackReader, WrongKeyIsAStoredChecksumError) {
 
 // ---- Resource lookup ------------------------------------------------------------------------
 
-TEST(ResourceNames, SplitAsDesigned) {
+TEST(ResourceNames, ExtensionKindAndArchive) {
     EXPECT_TRUE(ResourceHasExtension("a.bmp"));
     EXPECT_TRUE(ResourceHasExtension("Modes\\Main\\Image.dat"));
     EXPECT_FALSE(ResourceHasExtension("Modes\\Main\\Image"));

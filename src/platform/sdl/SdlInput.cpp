@@ -22,8 +22,8 @@ constexpr int kLowestCharacter = 0x20; // text events never carry control charac
 constexpr uint32_t kVkF10 = VK_F1 + 9;
 
 bool IsSystemKeyMessage(uint32_t virtualKey, uint16_t modifiers) {
-    // Keys pressed with the left Alt (and no Ctrl) and F10 are the system's, as on the
-    // platform the engine was designed for. The right Alt is left alone: on most layouts
+    // Keys pressed with the left Alt (and no Ctrl) and F10 are the system's: the engine
+    // expects them as system keys, never as a mode's hot keys. The right Alt is left alone: on most layouts
     // that type more than ASCII it is the key that reaches the extra characters.
     const bool altOnly = (modifiers & KMOD_LALT) && !(modifiers & KMOD_CTRL);
     return altOnly || virtualKey == kVkF10;
