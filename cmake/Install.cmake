@@ -6,6 +6,9 @@ include(GNUInstallDirs)
 set(PELLORIN_INSTALL_PROGRAMS ${CMAKE_INSTALL_LIBDIR}/pellorin)
 set(PELLORIN_INSTALL_DATA ${CMAKE_INSTALL_DATADIR}/pellorin)
 set(PELLORIN_INSTALL_LAUNCHERS games)
+file(RELATIVE_PATH data_from_programs /${PELLORIN_INSTALL_PROGRAMS} /${PELLORIN_INSTALL_DATA})
+target_compile_definitions(pellorin_platform PRIVATE
+    PELLORIN_DATA_FROM_PROGRAMS="${data_from_programs}")
 
 set(programs Pellorin)
 if(TARGET PellorinEditor)
