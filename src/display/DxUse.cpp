@@ -128,6 +128,8 @@ uint32_t MsTimer() {
 void DxClose(const std::string& message) {
     WriteLog("DxClose launched");
     if (!message.empty()) {
+        // A launcher or a script sees the failure too, not only a player who opens the report.
+        WriteErrorLine(message);
         HostFile report;
         if (report.Open(kErrorReport, HostFile::Mode::CreateTruncate)) {
             const std::string line = message + "\n";
@@ -137,7 +139,7 @@ void DxClose(const std::string& message) {
     }
     if (ShutdownSoundHook) ShutdownSoundHook();
     FinalizeDisplay();
-    ExitProcess(0);
+    ExitProcess(message.empty() ? kNormalExitCode : kFatalExitCode);
 }
 
 void DxClose(DDResult result) { DxClose(std::string(DDResultText(result))); }

@@ -43,8 +43,11 @@ Surface DxCreateVideoSurface(int width, int height);
 uint32_t MsTimer();
 
 // ---- Program end ----
-// Writes the log line, the error report for a non-empty message, stops the sound and ends
-// the process; the display is released on the way out.
+// Writes the log line, the error report for a non-empty message (also on standard error), stops
+// the sound and ends the process: exit code 0 for a normal end, 1 after an error. The display is
+// released on the way out.
+constexpr int kNormalExitCode = 0;
+constexpr int kFatalExitCode = 1;
 [[noreturn]] void DxClose(const std::string& message);
 [[noreturn]] void DxClose(DDResult result);
 // Releases every display object in reverse order of dependence (the display unit's finalisation).

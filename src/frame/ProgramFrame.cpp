@@ -2,21 +2,35 @@
 #include "frame/ProgramFrame.h"
 
 #include <exception>
+#include <string>
 
 #include "display/DxUse.h"
 #include "frame/PrMessages.h"
 #include "frame/Ulog.h"
 #include "platform/kernel.h"
+#include "services/MissionFiles.h"
 
 namespace {
 constexpr int kRegistrationFailedExitCode = 255;
 constexpr uint32_t kMainLoopSleepMs = 5;
+// The folders the programs save into (settings, saved game, score tables, missions).
+constexpr const char* kSaveFolders[] = {"inf", kMissionFolder};
+
+// A save interrupted between writing its temporary file and renaming it leaves the temporary
+// behind; the file it was meant to replace is intact, so the temporary is only clutter.
+void RemoveInterruptedSaves() {
+    int removed = 0;
+    for (const char* folder : kSaveFolders)
+        removed += RemoveLeftoverTemporaries(folder);
+    if (removed > 0) WriteLog("Unfinished saves removed: " + std::to_string(removed));
+}
 } // namespace
 
 WindowHandle StartProgramBody(const std::string& programFolder, const std::string& className) {
     WriteLog("Program started");
     SetCurrentDirectory(programFolder);
     DeleteFile("Error.rep");
+    RemoveInterruptedSaves();
     WindowClass windowClass;
     windowClass.style = CS_HREDRAW | CS_VREDRAW;
     windowClass.windowProc = MainWndProc;

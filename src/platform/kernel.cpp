@@ -2,6 +2,7 @@
 #include "platform/kernel.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -364,21 +365,90 @@ bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes) {
     return file.Read(bytes.data(), bytes.size()) == bytes.size();
 }
 
+namespace {
+int lastSaveErrno = 0;
+
+bool SyncFolder(const std::string& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0) return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+bool FailSave(const std::string& temporary) {
+    lastSaveErrno = errno;
+    std::remove(temporary.c_str());
+    return false;
+}
+} // namespace
+
 bool WriteFileAtomically(const std::string& path, const void* data, size_t size) {
     const std::string host = ResolvePathForWriting(path);
     const size_t slash = host.find_last_of('/');
-    if (slash != std::string::npos && slash > 0 && !CreateDirectory(host.substr(0, slash)))
+    const std::string folder =
+        slash == std::string::npos ? "." : slash == 0 ? "/" : host.substr(0, slash);
+    if (slash != std::string::npos && slash > 0 && !CreateDirectory(folder)) {
+        lastSaveErrno = errno;
         return false;
-    const std::string temporary = host + ".tmp";
+    }
+    const std::string temporary = host + kTemporarySuffix;
     std::FILE* file = std::fopen(temporary.c_str(), "wb");
-    if (!file) return false;
+    if (!file) {
+        lastSaveErrno = errno;
+        return false;
+    }
     bool ok = size == 0 || std::fwrite(data, 1, size, file) == size;
-    ok = std::fflush(file) == 0 && ok;
-    ok = ::fsync(::fileno(file)) == 0 && ok;
+    ok = ok && std::fflush(file) == 0;
+    ok = ok && ::fsync(::fileno(file)) == 0;
+    const int writeErrno = errno;
     ok = std::fclose(file) == 0 && ok;
-    if (!ok || std::rename(temporary.c_str(), host.c_str()) != 0) {
-        std::remove(temporary.c_str());
+    if (!ok) {
+        errno = writeErrno;
+        return FailSave(temporary);
+    }
+    if (std::rename(temporary.c_str(), host.c_str()) != 0) return FailSave(temporary);
+    // The rename is only durable once the folder's own entry list is on disk.
+    if (!SyncFolder(folder)) {
+        lastSaveErrno = errno;
         return false;
     }
     return true;
+}
+
+std::string LastSaveFailure() {
+    switch (lastSaveErrno) {
+    case ENOSPC:
+        return "disk full";
+    case EDQUOT:
+        return "disk quota exceeded";
+    case EROFS:
+        return "the disk is read-only";
+    case EACCES:
+    case EPERM:
+        return "access denied";
+    case EISDIR:
+        return "a folder has the file's name";
+    default:
+        return std::strerror(lastSaveErrno);
+    }
+}
+
+int RemoveLeftoverTemporaries(const std::string& folder) {
+    const std::string suffix = kTemporarySuffix;
+    const std::string host = folder.empty() ? "." : ResolvePath(folder);
+    int removed = 0;
+    for (const DirectoryEntry& entry : ListDirectory(folder)) {
+        const std::string& name = entry.name;
+        if (entry.isDirectory || name.size() <= suffix.size() ||
+            ::strcasecmp(name.c_str() + name.size() - suffix.size(), suffix.c_str()) != 0)
+            continue;
+        if (::unlink((host + "/" + name).c_str()) == 0) ++removed;
+    }
+    return removed;
+}
+
+void WriteErrorLine(const std::string& line) {
+    std::fprintf(stderr, "%s\n", line.c_str());
+    std::fflush(stderr);
 }

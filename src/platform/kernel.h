@@ -81,5 +81,14 @@ class HostFile {
 // Whole-file helpers.
 bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes);
 // Writes a temporary file beside `path` and renames it over `path`, creating missing folders,
-// so an interrupted save never destroys the file that was there.
+// so an interrupted save never destroys the file that was there. The folder is synced after the
+// rename, so a power cut cannot take the new name back either.
 bool WriteFileAtomically(const std::string& path, const void* data, size_t size);
+// Why the last failed WriteFileAtomically failed, in words a player understands ("disk full").
+std::string LastSaveFailure();
+// The suffix of the temporary file a save writes beside its target.
+constexpr const char* kTemporarySuffix = ".tmp";
+// Removes the temporaries an interrupted save left in `folder`; returns how many went.
+int RemoveLeftoverTemporaries(const std::string& folder);
+// Writes one line to the standard error stream.
+void WriteErrorLine(const std::string& line);

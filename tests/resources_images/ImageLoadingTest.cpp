@@ -389,7 +389,7 @@ TEST(ImageLoadingEnd, EveryFailureEndsTheProgramWithItsMessage) {
             loadsurface(e.name, surface);
             WriteLog("loaded");
         });
-        EXPECT_EQ(run.exitCode, 0) << e.what;
+        EXPECT_EQ(run.exitCode, kFatalExitCode) << e.what;
         EXPECT_EQ(ReadTextFile(folder / "Error.rep"), std::string(e.report) + "\n") << e.what;
         const std::vector<std::string> log = ReadLines(folder / "Log.txt");
         ASSERT_GE(log.size(), 2u) << e.what;
