@@ -436,14 +436,14 @@ std::string LastSaveFailure() {
 
 int RemoveLeftoverTemporaries(const std::string& folder) {
     const std::string suffix = kTemporarySuffix;
-    const std::string host = folder.empty() ? "." : ResolvePath(folder);
     int removed = 0;
     for (const DirectoryEntry& entry : ListDirectory(folder)) {
         const std::string& name = entry.name;
         if (entry.isDirectory || name.size() <= suffix.size() ||
             ::strcasecmp(name.c_str() + name.size() - suffix.size(), suffix.c_str()) != 0)
             continue;
-        if (::unlink((host + "/" + name).c_str()) == 0) ++removed;
+        // Through the engine path, so a leftover in the player folder goes too.
+        if (DeleteFile(folder.empty() ? name : folder + "/" + name)) ++removed;
     }
     return removed;
 }
