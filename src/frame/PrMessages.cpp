@@ -55,6 +55,8 @@ template <typename Call> void CallMode(Call call) {
 
 } // namespace
 
+void (*WindowClosingHook)() = nullptr;
+
 void InitMessages() {
     DispatchEnabled = true;
     InputCount = 0;
@@ -69,6 +71,7 @@ void InitMessages() {
 int32_t MainWndProc(WindowHandle window, uint32_t message, uint32_t wParam, int32_t lParam) {
     switch (message) {
     case WM_DESTROY:
+        if (WindowClosingHook) WindowClosingHook();
         DxClose("");
     case WM_ACTIVATE:
         WindowActive = LoWord(wParam) != WA_INACTIVE;

@@ -194,6 +194,7 @@ void tChooseMode::ChooseMission() {
     LoadMissionLevels();
     if (MissionLevels.count > 0) {
         ScoreTableMission = CurrentMission;
+        DiscardSavedGame();
         SetMissionName(GameState, CurrentMission);
         NewGame(GameState);
         GameState.demo = 0;

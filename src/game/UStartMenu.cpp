@@ -15,6 +15,7 @@
 #include "game/UOptions.h"
 #include "modes/UMessage.h"
 #include "platform/kernel.h"
+#include "services/Errors.h"
 #include "services/MissionFiles.h"
 #include "sound/USound.h"
 
@@ -26,15 +27,10 @@ constexpr int kAboveCentre = 30;
 constexpr int kOverInitScreen = 50;
 constexpr uint32_t kMusicFadeStepMs = 120;
 constexpr const char* kFirstMission = "TUTORIAL";
+constexpr const char* kSaveFailedTitle = "SAVE FAILED";
+constexpr const char* kQuitAnyway = "Quit anyway?";
 constexpr const char* kDemonstrationMissions[] = {"STAR RAID", "INVASION", "NEMESIS"};
 constexpr int kDemonstrationMissionCount = 3;
-constexpr int kMaxShotKind = kWavyShot;
-constexpr int kMaxItemKind = kBonusKinds;
-
-bool InRange(int64_t value, int64_t low, int64_t high) {
-    return value >= low && value <= high;
-}
-
 // Starts play of the game record's mission from the menu.
 void BeginPlay(tGameState& state, const std::string& mission, bool demonstration) {
     state.demo = demonstration ? 1 : 0;
@@ -44,24 +40,8 @@ void BeginPlay(tGameState& state, const std::string& mission, bool demonstration
 }
 } // namespace
 
-bool SavedGameUsable(const tGameState& state) {
-    if (!InRange(state.ballCount, 0, kMaxBalls) || !InRange(state.maxBalls, 0, kMaxBalls) ||
-        !InRange(state.shotCount, 0, kMaxShots) || !InRange(state.itemCount, 0, kMaxItems) ||
-        !InRange(state.level, 1, kMaxMissionLevels) || state.lives < 0 ||
-        !InRange(state.cannonsLeft, 0, kGridColumns * kGridRows) ||
-        !InRange(state.batX, 0, kBatMaxX))
-        return false;
-    for (int i = 1; i <= state.shotCount; ++i)
-        if (!InRange(state.Shot(i).kind, kStraightShot, kMaxShotKind)) return false;
-    for (int i = 1; i <= state.itemCount; ++i)
-        if (!InRange(state.Item(i).kind, kMoneyItem, kMaxItemKind)) return false;
-    return IsValidMissionName(MissionNameOf(state));
-}
-
-bool SaveGameState() {
-    if (WriteFileAtomically(kSavedGameFile, &GameState, sizeof GameState)) return true;
-    WriteLog("Can't save the game in progress");
-    return false;
+void SaveGameOnClose() {
+    if (StartMenuMode && StartMenuMode->Buttons[kResumeButton].Visible) SaveGameState();
 }
 
 void LandOn(tmode* below) {
@@ -91,8 +71,9 @@ void tStartMenuMode::Load() {
     Buttons[kDemonstrationButton].Visible = !Buttons[kResumeButton].Visible;
 }
 
-// A game left by quitting is offered once, at the next start: the file goes as soon as it has
-// been taken in. Files that cannot be a game record stay where they are, unused.
+// A game left by quitting is offered at every start until it ends or a new game replaces it:
+// the file stays on disk while the game is played, so a crash or a lost save keeps it. Files
+// that cannot be a game record, or whose mission cannot be read, stay where they are, unused.
 void tStartMenuMode::RestoreSavedGame() {
     Buttons[kResumeButton].Visible = false;
     if (!FileExists(kSavedGameFile)) return;
@@ -104,11 +85,22 @@ void tStartMenuMode::RestoreSavedGame() {
         WriteLog("Saved game refused");
         return;
     }
+    const std::string mission = MissionNameOf(saved);
+    static tMissionLevels levels;
+    try {
+        if (!ReadMission(mission, levels)) {
+            WriteLog("Saved game's mission not found: " + mission);
+            return;
+        }
+    } catch (const EInOutError&) {
+        WriteLog("Saved game's mission can't be read: " + mission);
+        return;
+    }
+    SettleSavedGame(saved);
     GameState = saved;
-    DeleteFile(kSavedGameFile);
-    CurrentMission = MissionNameOf(GameState);
+    MissionLevels = levels;
+    CurrentMission = mission;
     ScoreTableMission = CurrentMission;
-    LoadMissionLevels();
     Buttons[kResumeButton].Visible = true;
 }
 
@@ -167,6 +159,7 @@ void tStartMenuMode::ButtonClick(int button) {
 
 void tStartMenuMode::StartFirstGame() {
     AttentionMode->Load();
+    DiscardSavedGame();
     CurrentMission = kFirstMission;
     LoadMissionLevels();
     SetMissionName(GameState, CurrentMission);
@@ -191,7 +184,10 @@ void tStartMenuMode::StartDemonstration() {
 
 void tStartMenuMode::Quit() {
     if (!Question("CONFIRM EXIT", "Are you really want to quit?", "")) return;
-    if (Buttons[kResumeButton].Visible) SaveGameState();
+    // A game that cannot be saved is lost by quitting: the player decides, knowing why.
+    if (Buttons[kResumeButton].Visible && !SaveGameState() &&
+        !Question(kSaveFailedTitle, "Can't save the game: " + LastSaveFailure(), kQuitAnyway))
+        return;
     // The music dies away; the lowered volume is never saved.
     while (Options.MusicVolume > kMinSetting) {
         --Options.MusicVolume;

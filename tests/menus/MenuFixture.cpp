@@ -73,7 +73,7 @@ HeadlessBackend& ChildBackend() {
 }
 
 ChildRun RunGame(const TempFolder& folder, const std::function<void(HeadlessBackend&)>& script,
-                 const std::function<void()>& atMenu) {
+                 const std::function<void()>& atMenu, const std::string& startFolder) {
     HeadlessBackend::Options options;
     options.deadlineMs = kRunDeadlineMs;
     // Busy-wait loops (transitions, the init screen's wait) read the clock thousands of times;
@@ -85,8 +85,9 @@ ChildRun RunGame(const TempFolder& folder, const std::function<void(HeadlessBack
     };
     // The game's program body, with the test's folder as the program's folder (the real body
     // takes the folder of the running executable, which is the test program's).
-    return RunInChild(folder.Path(), options, prepare, [&folder, &atMenu] {
-        InitUnits();
+    const std::string& start = startFolder.empty() ? folder.Path() : startFolder;
+    return RunInChild(start, options, prepare, [&folder, &atMenu] {
+        InitUnits(folder.Path());
         const WindowHandle window = StartProgramBody(folder.Path(), "Pellorin");
         SeedRandom();
         FirstMode = InitialGameMode();

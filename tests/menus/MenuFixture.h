@@ -19,9 +19,11 @@ void WriteTestMission(const std::string& folder, const std::string& name, int le
 
 // Runs the real program body in `folder`; `script` schedules input and notes. `atMenu`, when
 // given, runs like a handler of the start menu once the program has started (before the main
-// loop), for what no input of the player reaches directly.
+// loop), for what no input of the player reaches directly. `startFolder`, when given, is the
+// folder the program is started from (the current folder before the program body runs).
 ChildRun RunGame(const TempFolder& folder, const std::function<void(HeadlessBackend&)>& script,
-                 const std::function<void()>& atMenu = nullptr);
+                 const std::function<void()>& atMenu = nullptr,
+                 const std::string& startFolder = "");
 // The child's backend (inside the child only).
 HeadlessBackend& ChildBackend();
 
