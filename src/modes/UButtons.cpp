@@ -216,6 +216,7 @@ void tmode::KeyDown(uint32_t key, int character) {
         !Fields[FocusedField].Visible)
         return;
     tinputfield& f = Fields[FocusedField];
+    ClampCaret(f);
     int insert = -1;
     if (key == VK_DELETE || (key >= VK_NUMPAD0 && key <= VK_NUMPAD9)) {
         if (key == VK_DELETE) {
