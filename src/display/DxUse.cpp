@@ -130,7 +130,8 @@ void DxClose(const std::string& message) {
     if (!message.empty()) {
         HostFile report;
         if (report.Open(kErrorReport, HostFile::Mode::CreateTruncate)) {
-            const std::string line = message + "\n";
+            // Some reports run over several lines; nothing else in them may reach a terminal.
+            const std::string line = EscapeControlCharacters(message, true) + "\n";
             report.Write(line.data(), line.size());
             report.Close();
         }
