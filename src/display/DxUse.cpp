@@ -118,10 +118,22 @@ Surface DxCreateVideoSurface(int width, int height) {
     return CreateOffscreen(width, height, DDSCAPS_OFFSCREENPLAIN);
 }
 
+namespace {
+// The milliseconds of a performance-counter reading, exact for every 64-bit counter: whole
+// seconds and the remainder are scaled apart, since counter × 1000 overflows after months of
+// uptime with a nanosecond counter.
+uint32_t MillisecondsOfCounter(uint64_t counter, uint64_t frequency) {
+    constexpr uint64_t kMsPerSecond = 1000;
+    const uint64_t seconds = counter / frequency;
+    const uint64_t remainder = counter % frequency;
+    return static_cast<uint32_t>(seconds * kMsPerSecond + remainder * kMsPerSecond / frequency);
+}
+} // namespace
+
 uint32_t MsTimer() {
     uint64_t frequency = 0, counter = 0;
-    if (QueryPerformanceFrequency(frequency) && QueryPerformanceCounter(counter))
-        return static_cast<uint32_t>(counter * 1000 / frequency);
+    if (QueryPerformanceFrequency(frequency) && frequency != 0 && QueryPerformanceCounter(counter))
+        return MillisecondsOfCounter(counter, frequency);
     return GetTickCount();
 }
 
@@ -132,7 +144,8 @@ void DxClose(const std::string& message) {
         WriteErrorLine(message);
         HostFile report;
         if (report.Open(kErrorReport, HostFile::Mode::CreateTruncate)) {
-            const std::string line = message + "\n";
+            // Some reports run over several lines; nothing else in them may reach a terminal.
+            const std::string line = EscapeControlCharacters(message, true) + "\n";
             report.Write(line.data(), line.size());
             report.Close();
         }
