@@ -71,14 +71,22 @@ template <typename Visit> void ForEachInclude(TSection& section, const Visit& vi
 // A file stays while some reference from outside the include graph (a handle, or a loader
 // still filling it) reaches it, directly or through includes. Everything else goes, and the
 // references its includes held on surviving files are given back.
+using IncludeCounts = std::array<int32_t, kControlFileSlots + 1>;
+
+// How many include directives of open files hold each slot.
+IncludeCounts CountIncludeReferences() {
+    IncludeCounts counts{};
+    for (int h = 1; h <= kControlFileSlots; ++h)
+        if (Slots[h])
+            ForEachInclude(*Slots[h]->Root, [&](TIncludeCommand& include) {
+                if (ValidHandle(include.FileHandle)) ++counts[include.FileHandle];
+            });
+    return counts;
+}
+
 void ReleaseUnreachableFiles() {
     while (true) {
-        std::array<int32_t, kControlFileSlots + 1> includeRefs{};
-        for (int h = 1; h <= kControlFileSlots; ++h)
-            if (Slots[h])
-                ForEachInclude(*Slots[h]->Root, [&](TIncludeCommand& include) {
-                    if (ValidHandle(include.FileHandle)) ++includeRefs[include.FileHandle];
-                });
+        const IncludeCounts includeRefs = CountIncludeReferences();
 
         std::array<bool, kControlFileSlots + 1> reached{};
         std::vector<int> pending;
@@ -195,6 +203,8 @@ bool SaveControlFile(int handle, uint8_t mode) {
 void CloseControlFile(int handle) {
     TControlFile* file = ControlFileAt(handle);
     if (!file) return;
+    // A close beyond the opens made by callers would take a reference an include still holds.
+    if (file->RefCount <= CountIncludeReferences()[handle]) return;
     --file->RefCount;
     ReleaseUnreachableFiles();
 }
