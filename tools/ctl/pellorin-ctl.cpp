@@ -56,11 +56,11 @@ TControlFile* Open(const std::string& name, std::string& error, int* openedHandl
 std::string FullPath(const TControlFile& file, std::string path) {
     for (char& c : path)
         if (c == '/') c = '\\';
-    if (path.find(':') == std::string::npos) {
-        if (path.empty() || path[0] != '\\') path = "\\" + path;
-        path = file.PathPrefix() + ":" + path;
-    }
-    return ControlUpper(path);
+    const size_t colon = path.find(':');
+    std::string prefix = colon == std::string::npos ? file.PathPrefix() : path.substr(0, colon);
+    std::string rest = colon == std::string::npos ? path : path.substr(colon + 1);
+    if (rest.empty() || rest[0] != '\\') rest = "\\" + rest;
+    return ControlUpper(prefix + ":" + rest);
 }
 
 const char* TypeName(const TObject* item) {
