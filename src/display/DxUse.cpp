@@ -7,6 +7,7 @@
 #include "platform/gdi.h"
 #include "platform/kernel.h"
 #include "resources/data5.h"
+#include "services/ControlFiles.h"
 
 std::unique_ptr<DirectDraw> DDraw;
 WindowHandle MainWindow = kNoWindow;
@@ -137,8 +138,19 @@ uint32_t MsTimer() {
     return GetTickCount();
 }
 
+void OpenEngineControlFile() {
+    if (ControlFileName.empty()) return;
+    ControlFileError = kControlFileOk;
+    if (OpenControlFile(ControlFileName) <= 0)
+        DxClose("Failed to load control file, error #" + std::to_string(ControlFileError));
+}
+
 void DxClose(const std::string& message) {
     WriteLog("DxClose launched");
+    // Handle 1 is the engine's own control file; an empty slot makes both calls do nothing.
+    constexpr int kEngineControlFile = 1;
+    SaveControlFile(kEngineControlFile, kSaveInOwnForm);
+    CloseControlFile(kEngineControlFile);
     if (!message.empty()) {
         // A launcher or a script sees the failure too, not only a player who opens the report.
         WriteErrorLine(message);

@@ -50,6 +50,9 @@ constexpr int kNormalExitCode = 0;
 constexpr int kFatalExitCode = 1;
 [[noreturn]] void DxClose(const std::string& message);
 [[noreturn]] void DxClose(DDResult result);
+// Opens ControlFileName into handle 1 when it is set (inside DxInit); a file that cannot be
+// opened ends the program.
+void OpenEngineControlFile();
 // Releases every display object in reverse order of dependence (the display unit's finalisation).
 void FinalizeDisplay();
 // Called by DxClose to stop the sound; the game installs its sound shutdown here, the editor

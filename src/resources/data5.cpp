@@ -676,6 +676,7 @@ constexpr uint32_t kScriptHitScore = 10;
 
 void DxInit(WindowHandle window) {
     MainWindow = window;
+    OpenEngineControlFile();
     ReleaseLoadedImages();
     for (const char* font : kStartupFonts)
         LoadFont(font, 0);
