@@ -26,8 +26,17 @@ void RemoveInterruptedSaves() {
 }
 } // namespace
 
+void ChoosePlayerFolder(const std::string& programFolder) {
+    if (FolderIsWritable(programFolder)) return;
+    const std::string player = DefaultPlayerFolder();
+    // With nowhere to write, saves fail one by one and say so; the game itself still runs.
+    if (player.empty() || !CreateDirectory(player)) return;
+    SetPlayerFolder(programFolder, player);
+}
+
 WindowHandle StartProgramBody(const std::string& programFolder, const std::string& className) {
     WriteLog("Program started");
+    WriteLog("Files written to " + (PlayerFolder().empty() ? programFolder : PlayerFolder()));
     SetCurrentDirectory(programFolder);
     DeleteFile("Error.rep");
     RemoveInterruptedSaves();

@@ -6,7 +6,11 @@
 
 #include "platform/winapi.h"
 
-// Logs the start, makes the program's folder current, deletes a stale "Error.rep", registers
+// An installed copy cannot write beside itself: from here on everything the program writes goes
+// to the player's data folder, and reading looks there first. Call before the log is created.
+void ChoosePlayerFolder(const std::string& programFolder);
+
+// Logs the start and where the program's files are written, makes the program's folder current, deletes a stale "Error.rep", registers
 // the window class and creates the one pop-up window. Ends the process with exit code 255
 // when the class cannot be registered.
 WindowHandle StartProgramBody(const std::string& programFolder, const std::string& className);

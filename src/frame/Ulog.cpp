@@ -34,8 +34,9 @@ std::string EscapeControlCharacters(const std::string& text, bool keepLineEnds) 
 
 void CreateLog() {
     // The log stays in the folder the program was started from, even after the program makes
-    // its own folder current: one log per run, where the user looks for it.
-    const std::string folder = GetCurrentDirectory();
+    // its own folder current: one log per run, where the user looks for it. An installed copy
+    // keeps it with the player's other files.
+    const std::string folder = PlayerFolder().empty() ? GetCurrentDirectory() : PlayerFolder();
     logPath = folder == "/" ? std::string("/") + kLogName : folder + "/" + kLogName;
     DeleteFile(logPath);
     HostFile file;

@@ -40,7 +40,7 @@ TEST(EngineControlFile, ABinaryFileIsSavedBinary) {
         DxInit(MakeTestWindow());
         DxClose("Stopped");
     });
-    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.exitCode, kFatalExitCode);
     const std::string bytes = ReadTextFile(folder / "engine.bin");
     ASSERT_GE(bytes.size(), 4u);
     EXPECT_EQ(static_cast<uint8_t>(bytes[0]), 0x2D);
@@ -53,7 +53,7 @@ TEST(EngineControlFile, AFileThatCannotBeOpenedStopsTheProgram) {
         ControlFileName = "missing.cfg";
         DxInit(MakeTestWindow());
     });
-    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.exitCode, kFatalExitCode);
     EXPECT_EQ(ReadLines(folder / "Error.rep"),
               (std::vector<std::string>{"Failed to load control file, error #-1"}));
 }

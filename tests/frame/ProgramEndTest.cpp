@@ -85,6 +85,7 @@ TEST(ProgramEnd, NormalQuitAndClosedWindowLeaveACompleteLogAndNoReport) {
         EXPECT_EQ(ReadTextFile(folder / "stderr.txt"), "");
         EXPECT_EQ(ReadLines(folder / "Log.txt"),
                   (std::vector<std::string>{"Game log:", "Program started",
+                                            "Files written to " + folder.Path(),
                                             "Unfinished saves removed: 2", "Recorder loading",
                                             "DxClose launched"}));
         EXPECT_FALSE(PathExists(folder / "Error.rep"));
@@ -107,7 +108,7 @@ TEST(ProgramEnd, ExceptionInIdleReportsInternalErrorAndNextStartDeletesIt) {
     EXPECT_EQ(run.exitCode, kNormalExitCode);
     EXPECT_FALSE(PathExists(folder / "Error.rep"));
     // The second run's log holds nothing of the first.
-    EXPECT_EQ(ReadLines(folder / "Log.txt").size(), 4u);
+    EXPECT_EQ(ReadLines(folder / "Log.txt").size(), 5u);
 }
 
 TEST(ProgramEnd, LogStaysInTheStartFolderWhenTheProgramLivesElsewhere) {
