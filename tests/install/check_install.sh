@@ -12,7 +12,7 @@ run_realwindow="$here/../realwindow/run_realwindow.sh"
 
 work=$(mktemp -d)
 chmod 755 "$work"
-trap 'chmod -R u+w "$work" 2>/dev/null; rm -rf "$work"' EXIT
+trap 'chmod -R u+w "$work" 2>/dev/null; [ -n "${KEEP:-}" ] || rm -rf "$work"' EXIT
 prefix="$work/prefix"
 data="$work/data"
 
@@ -50,16 +50,23 @@ play() {
     fi
 }
 key() { echo "xdotool key --window \$WINDOW $1; sleep ${2:-1.5};"; }
+# Waits (at most 30 s) for a line in the player's log, then gives the screen time to show it.
+after_log() {
+    echo "for i in \$(seq 300); do grep -qF '$1' '$data/pellorin/Log.txt' && break; sleep 0.1; done; sleep ${2:-2};"
+}
 
 # First start: a new game (the first one plays the tutorial with its notice), paused at once,
 # then Quit, which asks and saves the game in progress.
-play "$(key n 3)$(key Return 2)$(key space 2)$(key Escape)$(key Return 2)" "$work/first.png"
+play "$(after_log 'Options loading')$(key n)$(after_log 'Modes\Attention\Image' 3)$(key Return 2)$(key space 2)$(key Escape)$(key Return 2)" "$work/first.png"
 [ -s "$data/pellorin/inf/game.inf" ] || { echo "no saved game in the player folder" >&2;
     ls -R "$data" >&2; exit 1; }
 saved_size=$(stat -c %s "$data/pellorin/inf/game.inf")
 
-# Second start: Continue resumes it; pause and quit again.
-play "$(key c 3)$(key space 2)$(key Escape)$(key Return 2)" "$work/second.png"
+# Second start: Continue resumes it; pause and quit again, which saves it anew (a game that
+# was not resumed leaves the file as it was).
+touch "$work/between"
+sleep 1
+play "$(after_log 'Options loading')$(key c 3)$(key space 2)$(key Escape)$(key Return 2)" "$work/second.png"
 
 for file in inf/game.inf inf/wasinfo.inf Log.txt; do
     [ -e "$data/pellorin/$file" ] || { echo "missing in the player folder: $file" >&2;
@@ -67,6 +74,8 @@ for file in inf/game.inf inf/wasinfo.inf Log.txt; do
 done
 [ "$(stat -c %s "$data/pellorin/inf/game.inf")" = "$saved_size" ] ||
     { echo "the saved game changed size" >&2; exit 1; }
+[ "$data/pellorin/inf/game.inf" -nt "$work/between" ] ||
+    { echo "Continue did not resume the saved game" >&2; exit 1; }
 written=$(find "$prefix" -newer "$work/before" -print)
 if [ -n "$written" ]; then
     echo "written under the prefix:" >&2

@@ -104,9 +104,19 @@ export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
 "$@" >"$log" 2>&1 &
 program_pid=$!
 
-window=$(timeout "$timeout" xdotool search --sync --onlyvisible --name "$name" 2>/dev/null | head -n 1)
-[ -n "$window" ] || fail "no window named $name within ${timeout}s"
-timeout "$timeout" xdotool windowfocus --sync "$window" || fail "could not focus window $window"
+# A window can be replaced right after it first shows (a full-screen switch), so a window that
+# cannot be focused is looked for again.
+focused=
+for attempt in 1 2 3; do
+    window=$(timeout "$timeout" xdotool search --sync --onlyvisible --name "$name" 2>/dev/null | head -n 1)
+    [ -n "$window" ] || fail "no window named $name within ${timeout}s"
+    if timeout "$timeout" xdotool windowfocus --sync "$window" 2>/dev/null; then
+        focused=1
+        break
+    fi
+    sleep 1
+done
+[ -n "$focused" ] || fail "could not focus window $window"
 
 sleep "$settle"
 kill -0 "$program_pid" 2>/dev/null || fail "the program ended before the screenshot"
