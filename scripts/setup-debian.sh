@@ -6,6 +6,7 @@ PACKAGES="
     libsdl2-dev libxmp-dev libjpeg-dev libfreetype-dev
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth x11-utils xdotool openbox imagemagick librsvg2-bin
+    appstream desktop-file-utils
     fonts-dejavu-core fonts-play fonts-jura
 "
 SUDO=
