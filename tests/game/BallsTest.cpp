@@ -3,6 +3,7 @@
 #include <numbers>
 
 #include "WorldFixture.h"
+#include "display/DxUse.h"
 #include "support/Harness.h"
 
 namespace {
