@@ -47,18 +47,6 @@ void AnswerQuit(HeadlessBackend& backend, int button) {
     });
 }
 
-// The first game of a fresh folder (the tutorial, after the attention notice); `inGame` runs
-// once it is being played.
-void StartFirstGame(HeadlessBackend& backend, std::function<void()> inGame) {
-    WhenCurrent(backend, StartMenuMode, [&backend, inGame] {
-        ClickButton(backend, StartMenuMode, kNewGameButton);
-        WhenCurrent(backend, AttentionMode, [&backend, inGame] {
-            backend.PostKey(VK_SPACE, ' ');
-            WhenCurrent(backend, MainMode, inGame);
-        });
-    });
-}
-
 void PauseGame(HeadlessBackend& backend) {
     backend.PostButton(WM_LBUTTONDOWN, 400, 300);
     backend.PostButton(WM_LBUTTONUP, 400, 300);
