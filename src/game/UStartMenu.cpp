@@ -32,6 +32,7 @@ constexpr const char* kQuitAnyway = "Quit anyway?";
 constexpr const char* kDemonstrationMissions[] = {"STAR RAID", "INVASION", "NEMESIS"};
 constexpr int kDemonstrationMissionCount = 3;
 constexpr int kFirstDemonstrationLevel = 2;
+
 // Starts play of the game record's mission from the menu.
 void BeginPlay(tGameState& state, const std::string& mission, bool demonstration) {
     state.demo = demonstration ? 1 : 0;
