@@ -90,14 +90,15 @@ bool BatUsable(const tGameState& state) {
     return InRange(state.batX, 0, kBatMaxX);
 }
 
-void ClampTimer(int32_t& timer) {
-    timer = std::clamp(timer, 0, kTimerLimitMs);
+// By value: fields of the packed ball records are not aligned for a reference.
+int32_t ClampedTimer(int32_t timer) {
+    return std::clamp(timer, 0, kTimerLimitMs);
 }
 
 // A clock reading far from the game clock (another run's, or made up) becomes "just now".
-void ClampReading(int32_t& reading, int32_t now) {
+int32_t ClampedReading(int32_t reading, int32_t now) {
     const int64_t distance = static_cast<int64_t>(now) - reading;
-    if (!InRange(distance, -kTimerLimitMs, kTimerLimitMs)) reading = now;
+    return InRange(distance, -kTimerLimitMs, kTimerLimitMs) ? reading : now;
 }
 } // namespace
 
@@ -118,17 +119,17 @@ void SettleSavedGame(tGameState& state) {
         for (int row = 1; row <= kGridRows; ++row) {
             tCellState& cell = state.Cell(col, row);
             if (IsCannon(cell.kind)) ++state.cannonsLeft;
-            ClampTimer(cell.fireTimer);
-            ClampReading(cell.lastTurn, state.now);
+            cell.fireTimer = ClampedTimer(cell.fireTimer);
+            cell.lastTurn = ClampedReading(cell.lastTurn, state.now);
         }
     }
     for (int i = 1; i <= state.ballCount; ++i)
-        ClampReading(state.Ball(i).lastBatHit, state.now);
+        state.Ball(i).lastBatHit = ClampedReading(state.Ball(i).lastBatHit, state.now);
     for (int i = 1; i <= state.shotCount; ++i)
-        ClampTimer(state.Shot(i).age);
+        state.Shot(i).age = ClampedTimer(state.Shot(i).age);
     for (int32_t* timer : {&state.batDeadTimer, &state.newBatTimer, &state.freezeTimer,
                            &state.shieldTimer, &state.nuclearTimer, &state.floorTimer})
-        ClampTimer(*timer);
+        *timer = ClampedTimer(*timer);
     // A saved game is always the player's own, never a demonstration or one of its trials.
     state.demo = 0;
     state.simulation = 0;

@@ -31,6 +31,8 @@ constexpr const char* kSaveFailedTitle = "SAVE FAILED";
 constexpr const char* kQuitAnyway = "Quit anyway?";
 constexpr const char* kDemonstrationMissions[] = {"STAR RAID", "INVASION", "NEMESIS"};
 constexpr int kDemonstrationMissionCount = 3;
+constexpr int kFirstDemonstrationLevel = 2;
+
 // Starts play of the game record's mission from the menu.
 void BeginPlay(tGameState& state, const std::string& mission, bool demonstration) {
     state.demo = demonstration ? 1 : 0;
@@ -171,10 +173,22 @@ void tStartMenuMode::StartFirstGame() {
     Buttons[kDemonstrationButton].Visible = false;
 }
 
+// The demonstration plays a level after the first, so only a mission with a second level can
+// give one: the random pick moves on to the next mission that has one.
 void tStartMenuMode::StartDemonstration() {
     NewGame(GameState);
-    CurrentMission = kDemonstrationMissions[RandInt(kDemonstrationMissionCount)];
-    LoadMissionLevels();
+    const int pick = RandInt(kDemonstrationMissionCount);
+    bool found = false;
+    for (int i = 0; i < kDemonstrationMissionCount && !found; ++i) {
+        CurrentMission = kDemonstrationMissions[(pick + i) % kDemonstrationMissionCount];
+        LoadMissionLevels();
+        found = MissionLevels.count >= kFirstDemonstrationLevel;
+    }
+    if (!found) {
+        WriteLog("No demonstration mission has a second level");
+        EnterTime = MsTimer(); // asks again after the next idle wait, not every frame
+        return;
+    }
     BeginPlay(GameState, CurrentMission, true);
     // Any level but the first: StartLevel moves on from the one set here.
     GameState.level = 1 + RandInt(MissionLevels.count - 1);

@@ -12,6 +12,9 @@
 #include "frame/ProgramFrame.h"
 #include "game/GameModes.h"
 #include "game/Random.h"
+#include "game/UAttention.h"
+#include "game/UMain.h"
+#include "game/UStartMenu.h"
 #include "platform/kernel.h"
 #include "resources/data5.h"
 #include "services/MissionFiles.h"
@@ -123,6 +126,16 @@ void WhenCurrent(HeadlessBackend& backend, std::function<tmode*()> mode,
                 action();
             else
                 WhenCurrent(backend, mode, action, delayMs);
+        });
+    });
+}
+
+void StartFirstGame(HeadlessBackend& backend, std::function<void()> inGame) {
+    WhenCurrent(backend, StartMenuMode, [&backend, inGame] {
+        ClickButton(backend, StartMenuMode, kNewGameButton);
+        WhenCurrent(backend, AttentionMode, [&backend, inGame] {
+            backend.PostKey(VK_SPACE, ' ');
+            WhenCurrent(backend, MainMode, inGame);
         });
     });
 }

@@ -44,6 +44,9 @@ void WhenCurrent(HeadlessBackend& backend, Mode* const& global, std::function<vo
     WhenCurrent(
         backend, [where]() -> tmode* { return *where; }, std::move(action), delayMs);
 }
+// Starts the first game of a fresh folder (the tutorial, after the one-time notice) and runs
+// `inGame` once the main mode is on screen.
+void StartFirstGame(HeadlessBackend& backend, std::function<void()> inGame);
 // Moves the pointer to the middle of a visible button and clicks it.
 void ClickButton(HeadlessBackend& backend, const tmode* mode, int button);
 void Click(HeadlessBackend& backend, int x, int y);

@@ -47,18 +47,6 @@ void AnswerQuit(HeadlessBackend& backend, int button) {
     });
 }
 
-// The first game of a fresh folder (the tutorial, after the attention notice); `inGame` runs
-// once it is being played.
-void StartFirstGame(HeadlessBackend& backend, std::function<void()> inGame) {
-    WhenCurrent(backend, StartMenuMode, [&backend, inGame] {
-        ClickButton(backend, StartMenuMode, kNewGameButton);
-        WhenCurrent(backend, AttentionMode, [&backend, inGame] {
-            backend.PostKey(VK_SPACE, ' ');
-            WhenCurrent(backend, MainMode, inGame);
-        });
-    });
-}
-
 void PauseGame(HeadlessBackend& backend) {
     backend.PostButton(WM_LBUTTONDOWN, 400, 300);
     backend.PostButton(WM_LBUTTONUP, 400, 300);
@@ -287,24 +275,34 @@ TEST(SavedGame, SettlingPutsRightWhatPlayWouldNeverLeave) {
 }
 
 TEST(SavedGame, ARefusedFileOfTheRightSizeOffersNoContinueAndStays) {
-    TempFolder folder;
-    PrepareProgramFolder(folder);
-    tGameState& record = PlayableRecord();
-    record.ballCount = kMaxBalls + 1;
-    const std::string bytes(reinterpret_cast<const char*>(&record), sizeof record);
-    WriteTextFile(folder / "inf/game.inf", bytes);
-    const ChildRun run = RunGame(folder, [](HeadlessBackend& backend) {
-        WhenCurrent(backend, StartMenuMode, [&backend] {
-            Note("continue " + std::to_string(StartMenuMode->Buttons[kResumeButton].Visible) +
-                 " demo " + std::to_string(StartMenuMode->Buttons[kDemonstrationButton].Visible));
-            backend.PostClose();
+    const std::vector<std::pair<const char*, std::function<void(tGameState&)>>> faults = {
+        {"17 balls", [](tGameState& s) { s.ballCount = kMaxBalls + 1; }},
+        {"a ball beyond any field", [](tGameState& s) { s.Ball(1).fy = 1e300; }},
+        {"an item drawn at the end of the int range", [](tGameState& s) { s.Item(1).x = INT32_MAX; }},
+        {"a cell of kind 28", [](tGameState& s) { s.Cell(5, 5).kind = kLastKind + 1; }},
+    };
+    for (const auto& [what, fault] : faults) {
+        SCOPED_TRACE(what);
+        TempFolder folder;
+        PrepareProgramFolder(folder);
+        tGameState& record = PlayableRecord();
+        fault(record);
+        const std::string bytes(reinterpret_cast<const char*>(&record), sizeof record);
+        WriteTextFile(folder / "inf/game.inf", bytes);
+        const ChildRun run = RunGame(folder, [](HeadlessBackend& backend) {
+            WhenCurrent(backend, StartMenuMode, [&backend] {
+                Note("continue " + std::to_string(StartMenuMode->Buttons[kResumeButton].Visible) +
+                     " demo " +
+                     std::to_string(StartMenuMode->Buttons[kDemonstrationButton].Visible));
+                backend.PostClose();
+            });
         });
-    });
-    EXPECT_EQ(run.exitCode, 0);
-    EXPECT_TRUE(Has(Notes(folder), "continue 0 demo 1"));
-    EXPECT_EQ(ReadTextFile(folder / "inf/game.inf"), bytes);
-    const std::vector<std::string> log = ReadLines(folder / "Log.txt");
-    EXPECT_NE(std::find(log.begin(), log.end(), "Saved game refused"), log.end());
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_FALSE(PathExists(folder / "Error.rep"));
+        EXPECT_TRUE(Has(Notes(folder), "continue 0 demo 1"));
+        EXPECT_EQ(ReadTextFile(folder / "inf/game.inf"), bytes);
+        EXPECT_TRUE(Has(ReadLines(folder / "Log.txt"), "Saved game refused"));
+    }
 }
 
 // A shot standing on the bat's middle: the next world update destroys the bat, as in play.
