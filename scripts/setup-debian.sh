@@ -7,6 +7,7 @@ PACKAGES="
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth x11-utils xdotool openbox imagemagick librsvg2-bin
     fonts-dejavu-core fonts-play fonts-jura
+    clang libclang-rt-14-dev
 "
 SUDO=
 if [ "$(id -u)" -ne 0 ]; then SUDO=sudo; fi
