@@ -8,6 +8,7 @@ PACKAGES="
     xvfb xauth x11-utils xdotool openbox imagemagick librsvg2-bin
     appstream desktop-file-utils
     fonts-dejavu-core fonts-play fonts-jura
+    clang libclang-rt-14-dev
 "
 SUDO=
 if [ "$(id -u)" -ne 0 ]; then SUDO=sudo; fi

@@ -8,10 +8,13 @@ namespace {
 bool IsWhiteSpace(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
 }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 } // namespace
 
-LayoutNumbers::LayoutNumbers(const std::vector<uint8_t>& bytes) : text_(bytes.begin(), bytes.end()) {}
+LayoutNumbers::LayoutNumbers(const std::vector<uint8_t>& bytes)
+    : text_(bytes.begin(), bytes.end()) {}
 
 void LayoutNumbers::SkipWhiteSpace() {
     while (at_ < text_.size() && IsWhiteSpace(text_[at_]))
