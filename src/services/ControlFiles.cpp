@@ -68,9 +68,6 @@ template <typename Visit> void ForEachInclude(TSection& section, const Visit& vi
     }
 }
 
-// A file stays while some reference from outside the include graph (a handle, or a loader
-// still filling it) reaches it, directly or through includes. Everything else goes, and the
-// references its includes held on surviving files are given back.
 using IncludeCounts = std::array<int32_t, kControlFileSlots + 1>;
 
 // How many include directives of open files hold each slot.
@@ -84,6 +81,9 @@ IncludeCounts CountIncludeReferences() {
     return counts;
 }
 
+// A file stays while some reference from outside the include graph (a handle, or a loader
+// still filling it) reaches it, directly or through includes. Everything else goes, and the
+// references its includes held on surviving files are given back.
 void ReleaseUnreachableFiles() {
     while (true) {
         const IncludeCounts includeRefs = CountIncludeReferences();

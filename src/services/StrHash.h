@@ -36,6 +36,9 @@ class TStrHash : public TObject {
     struct TEntry {
         const std::string* Key = nullptr;
         TObject* Data = nullptr;
+        // A finer hash of the key, so a scan compares strings only where it is likely to match:
+        // the byte sum puts similar paths ("...\VALUE12", "...\VALUE21") in few buckets.
+        uint32_t Fingerprint = 0;
     };
     struct TCell {
         std::vector<TEntry> Items;

@@ -76,6 +76,29 @@ void Build(TKeyMatrix& m, int b, int w, int n, KeyBitSource& source) {
     }
 }
 
+// The matrix applied a byte at a time: entry v of table j is what byte j of a word equal to v
+// contributes, so a word costs four lookups instead of 32 bit tests.
+class ByteTables {
+  public:
+    explicit ByteTables(const TKeyMatrix& matrix) {
+        for (int j = 0; j < kBytesPerWord; ++j)
+            for (uint32_t v = 0; v < kByteValues; ++v)
+                tables_[j][v] = ApplyKeyMatrix(matrix, v << (kBitsPerByte * j));
+    }
+    uint32_t Apply(uint32_t word) const {
+        uint32_t result = 0;
+        for (int j = 0; j < kBytesPerWord; ++j)
+            result ^= tables_[j][(word >> (kBitsPerByte * j)) & kByteMask];
+        return result;
+    }
+
+  private:
+    static constexpr int kBytesPerWord = 4;
+    static constexpr uint32_t kByteValues = 256;
+    static constexpr uint32_t kByteMask = 0xFF;
+    std::array<std::array<uint32_t, kByteValues>, kBytesPerWord> tables_;
+};
+
 uint32_t LoadWord(const uint8_t* p) {
     uint32_t word;
     std::memcpy(&word, p, sizeof word);
@@ -135,20 +158,24 @@ uint32_t ApplyKeyMatrix(const TKeyMatrix& matrix, uint32_t word) {
 }
 
 void EncodeWords(void* buffer, size_t length, const TKeyMatrix& matrix) {
+    if (length < sizeof(uint32_t)) return;
+    const ByteTables tables(matrix);
     auto* bytes = static_cast<uint8_t*>(buffer);
     uint32_t previous = 0;
     for (size_t i = 0; i + sizeof(uint32_t) <= length; i += sizeof(uint32_t)) {
         const uint32_t plain = LoadWord(bytes + i);
-        StoreWord(bytes + i, ApplyKeyMatrix(matrix, plain - previous));
+        StoreWord(bytes + i, tables.Apply(plain - previous));
         previous = plain;
     }
 }
 
 void DecodeWords(void* buffer, size_t length, const TKeyMatrix& inverse) {
+    if (length < sizeof(uint32_t)) return;
+    const ByteTables tables(inverse);
     auto* bytes = static_cast<uint8_t*>(buffer);
     uint32_t sum = 0;
     for (size_t i = 0; i + sizeof(uint32_t) <= length; i += sizeof(uint32_t)) {
-        sum += ApplyKeyMatrix(inverse, LoadWord(bytes + i));
+        sum += tables.Apply(LoadWord(bytes + i));
         StoreWord(bytes + i, sum);
     }
 }
