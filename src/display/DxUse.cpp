@@ -39,6 +39,9 @@ void InitDisplayUnit() {
 
 void DxFlip() {
     if (!PrimarySurface) return;
+    // The flip hands the shown buffer back as the next frame's drawing target, and frames in
+    // play repaint only what moved in it: the pointer must be gone from it before it goes back.
+    HideCursor(PrimarySurface);
     DDResult result;
     do {
         result = PrimarySurface->Flip();
