@@ -26,6 +26,8 @@ namespace {
 constexpr int kRestoreAttempts = 5;
 constexpr uint32_t kRestorePauseMs = 50;
 constexpr char kErrorReport[] = "Error.rep";
+// A frame's time when no display paces the waits (60 frames a second).
+constexpr uint32_t kFrameWithoutDisplayMs = 16;
 } // namespace
 
 void InitDisplayUnit() {
@@ -119,6 +121,13 @@ Surface DxCreateSystemSurface(int width, int height) {
 
 Surface DxCreateVideoSurface(int width, int height) {
     return CreateOffscreen(width, height, DDSCAPS_OFFSCREENPLAIN);
+}
+
+void DxWaitForNextFrame() {
+    if (DDraw)
+        DDraw->WaitForVerticalBlank();
+    else
+        Sleep(kFrameWithoutDisplayMs);
 }
 
 uint32_t MsTimer() {

@@ -95,8 +95,10 @@ void HeadlessBackend::PumpEvents(std::vector<Msg>& out) {
     pending_.clear();
 }
 
-void HeadlessBackend::Present(const uint16_t* pixels, int width, int height, const Rect&) {
+void HeadlessBackend::Present(const uint16_t* pixels, int width, int height,
+                              const std::vector<Rect>& changed) {
     lastFrame_.assign(pixels, pixels + static_cast<size_t>(width) * height);
+    lastChanged_ = changed;
     ++presentCount_;
 }
 
