@@ -1,6 +1,6 @@
-// The start menu and a frame of the demonstration, as the game drew them, shown in a window of
-// the frame's own size through both ways the sdl backend has of showing frames: the pixels on
-// screen must be the same.
+// How the game's frames reach the screen: the start menu and a frame of the demonstration
+// shown through both ways the sdl backend has (the same pixels at one to one), and the rate
+// at which play is shown on a display that refreshes sixty times a second.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -88,6 +88,32 @@ TEST(PresentPaths, StartMenuAndDemonstrationShowTheSamePixelsThroughBothPaths) {
         }
         EXPECT_EQ(wrong, 0u) << name;
     }
+}
+
+TEST(PresentPaths, PlayIsShownAtTheDisplaysRefreshRate) {
+    constexpr uint32_t kRefreshMicros = 16667;
+    constexpr uint32_t kMeasuredMs = 3000;
+    TempFolder folder;
+    PrepareProgramFolder(folder);
+    const ChildRun run = RunGame(folder, [](HeadlessBackend& backend) {
+        backend.SetPresentMicros(kRefreshMicros);
+        WhenCurrent(backend, MainMode, [&backend] {
+            const int before = backend.PresentCount();
+            backend.At(backend.NowMs() + kMeasuredMs, [&backend, before] {
+                Note("presents " + std::to_string(backend.PresentCount() - before));
+                backend.PostClose();
+            });
+        });
+    });
+    ASSERT_EQ(run.exitCode, 0);
+    const std::vector<std::string> notes = Notes(folder);
+    ASSERT_EQ(notes.size(), 1u);
+    int presents = 0;
+    ASSERT_EQ(std::sscanf(notes[0].c_str(), "presents %d", &presents), 1) << notes[0];
+    // Sixty a second: no frame of play lost to the pacing, and none shown twice in a refresh.
+    const double perSecond = presents * 1000.0 / kMeasuredMs;
+    EXPECT_GE(perSecond, 59.0) << presents;
+    EXPECT_LE(perSecond, 61.0);
 }
 
 } // namespace

@@ -46,6 +46,9 @@ class HeadlessBackend : public Backend {
     void PostActivate(bool active);
     void PostClose();
 
+    // Shows frames at most once per `micros` from now on, as a display with that refresh would.
+    void SetPresentMicros(uint32_t micros) { options_.presentMicros = micros; }
+
     uint32_t NowMs() const { return static_cast<uint32_t>(nowMicros_ / 1000); }
     uint64_t NowMicros() const { return nowMicros_; }
     void AdvanceMs(uint32_t ms);
