@@ -121,8 +121,11 @@ uint32_t HeadlessBackend::TickCount() {
 
 void HeadlessBackend::Sleep(uint32_t milliseconds) {
     // Sleep(0) still lets a little time pass, or a yielding loop would never see time move.
-    Advance(milliseconds == 0 ? options_.readStepMicros
-                              : static_cast<uint64_t>(milliseconds) * kMicrosPerMs);
+    const uint64_t micros = milliseconds == 0 ? options_.readStepMicros
+                                              : static_cast<uint64_t>(milliseconds) * kMicrosPerMs;
+    // Sleep(0) only yields: a loop made of it spins.
+    if (milliseconds > 0) sleptMicros_ += micros;
+    Advance(micros);
     RunDueActions();
 }
 

@@ -50,6 +50,9 @@ class HeadlessBackend : public Backend {
     void SetPresentMicros(uint32_t micros) { options_.presentMicros = micros; }
 
     uint32_t NowMs() const { return static_cast<uint32_t>(nowMicros_ / 1000); }
+    // Virtual time that passed in Sleep: a program that waits by sleeping, not by asking the
+    // clock over and over, lets most of its waiting time pass here.
+    uint64_t SleptMicros() const { return sleptMicros_; }
     uint64_t NowMicros() const { return nowMicros_; }
     void AdvanceMs(uint32_t ms);
 
@@ -111,6 +114,7 @@ class HeadlessBackend : public Backend {
     std::vector<Msg> pending_;
     std::vector<uint16_t> lastFrame_;
     int presentCount_ = 0;
+    uint64_t sleptMicros_ = 0;
     std::vector<Rect> lastChanged_;
     Point pointer_{};
     std::vector<std::pair<std::string, std::string>> messageBoxes_;
