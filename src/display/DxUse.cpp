@@ -27,6 +27,8 @@ namespace {
 constexpr int kRestoreAttempts = 5;
 constexpr uint32_t kRestorePauseMs = 50;
 constexpr char kErrorReport[] = "Error.rep";
+// A frame's time when no display paces the waits (60 frames a second).
+constexpr uint32_t kFrameWithoutDisplayMs = 16;
 } // namespace
 
 void InitDisplayUnit() {
@@ -40,6 +42,9 @@ void InitDisplayUnit() {
 
 void DxFlip() {
     if (!PrimarySurface) return;
+    // The flip hands the shown buffer back as the next frame's drawing target, and frames in
+    // play repaint only what moved in it: the pointer must be gone from it before it goes back.
+    HideCursor(PrimarySurface);
     DDResult result;
     do {
         result = PrimarySurface->Flip();
@@ -130,6 +135,13 @@ uint32_t MillisecondsOfCounter(uint64_t counter, uint64_t frequency) {
     return static_cast<uint32_t>(seconds * kMsPerSecond + remainder * kMsPerSecond / frequency);
 }
 } // namespace
+
+void DxWaitForNextFrame() {
+    if (DDraw)
+        DDraw->WaitForVerticalBlank();
+    else
+        Sleep(kFrameWithoutDisplayMs);
+}
 
 uint32_t MsTimer() {
     uint64_t frequency = 0, counter = 0;

@@ -41,6 +41,9 @@ Surface DxCreateSystemSurface(int width, int height);
 Surface DxCreateVideoSurface(int width, int height);
 // Milliseconds from an arbitrary origin, truncated to 32 bits.
 uint32_t MsTimer();
+// Sleeps until the next display refresh and shows what changed: every pass of a loop that
+// waits for time to pass ends here, so waiting costs no processor time.
+void DxWaitForNextFrame();
 
 // ---- Program end ----
 // Writes the log line, the error report for a non-empty message (also on standard error), stops
