@@ -3,6 +3,7 @@
 
 #include "display/DirectText.h"
 #include "display/DxUse.h"
+#include "display/ProgramHooks.h"
 #include "display/UColors.h"
 #include "frame/PrMessages.h"
 #include "frame/ProgramFrame.h"
@@ -23,7 +24,8 @@ void InitUnits() {
     InitEffects();
     InitModes();
     CreateGameModes();
-    ShutdownSoundHook = [] {
+    ProgramHooks.PlaySound = PlaySound;
+    ProgramHooks.ShutdownSound = [] {
         StopMusic();
         ShutdownSound();
     };

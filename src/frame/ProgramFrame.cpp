@@ -13,8 +13,9 @@ constexpr int kRegistrationFailedExitCode = 255;
 constexpr uint32_t kMainLoopSleepMs = 5;
 } // namespace
 
-WindowHandle StartProgramBody(const std::string& programFolder, const std::string& className) {
-    WriteLog("Program started");
+WindowHandle StartProgramBody(const std::string& programFolder, const tProgramStart& start) {
+    WriteLog(start.FirstLogLine);
+    const std::string& className = start.ClassName;
     SetCurrentDirectory(programFolder);
     DeleteFile("Error.rep");
     WindowClass windowClass;
@@ -26,8 +27,14 @@ WindowHandle StartProgramBody(const std::string& programFolder, const std::strin
                                              CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT);
     ShowWindow(window, SW_SHOWNORMAL);
     UpdateWindow(window);
-    SetThreadPriority(THREAD_PRIORITY_HIGHEST);
+    if (start.RaisePriority) start.RaisePriority();
     return window;
+}
+
+WindowHandle StartProgramBody(const std::string& programFolder, const std::string& className) {
+    const tProgramStart game{className, "Program started",
+                             [] { SetThreadPriority(THREAD_PRIORITY_HIGHEST); }};
+    return StartProgramBody(programFolder, game);
 }
 
 void RunMainLoop() {

@@ -6,6 +6,7 @@
 
 #include "display/DirectText.h"
 #include "display/DxUse.h"
+#include "display/ProgramHooks.h"
 #include "display/UColors.h"
 #include "frame/PrMessages.h"
 #include "modes/UModes.h"
@@ -14,7 +15,6 @@
 #include "resources/Files.h"
 #include "resources/data5.h"
 #include "services/MyServis.h"
-#include "sound/USound.h"
 
 namespace {
 
@@ -134,7 +134,7 @@ void tmode::MouseDown(int button, int x, int y) {
     if (const int field = FieldAt(x, y)) FocusedField = field;
     if (PressedButton == 0) return;
     const tbutton& b = Buttons[PressedButton];
-    if (b.PressSound != 0) PlaySound(b.PressSound);
+    if (b.PressSound != 0) PlayProgramSound(b.PressSound);
     DrawControls();
     DrawButton(b.PressedImage, BackBuffer, PressedButton);
     DxFlip();
@@ -162,7 +162,7 @@ void tmode::MouseMove(int x, int y) {
     LastMouseY = y;
     const int hit = ButtonAt(x, y);
     if (hit == HoveredButton) return;
-    if (hit > 0 && Buttons[hit].HoverSound != 0) PlaySound(Buttons[hit].HoverSound);
+    if (hit > 0 && Buttons[hit].HoverSound != 0) PlayProgramSound(Buttons[hit].HoverSound);
     HoveredButton = hit;
     if (!DrawingEnabled) return;
     DrawControls();
