@@ -244,21 +244,35 @@ bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes) {
     return file.Read(bytes.data(), bytes.size()) == bytes.size();
 }
 
+namespace {
+std::string LastWriteFailure;
+
+// Keeps the system's words for why the last atomic write failed, before cleanup can change errno.
+bool WriteFailed() {
+    LastWriteFailure = std::strerror(errno);
+    return false;
+}
+} // namespace
+
 bool WriteFileAtomically(const std::string& path, const void* data, size_t size) {
     const std::string host = ResolvePath(path);
     const size_t slash = host.find_last_of('/');
     if (slash != std::string::npos && slash > 0 && !CreateDirectory(host.substr(0, slash)))
-        return false;
+        return WriteFailed();
     const std::string temporary = host + ".tmp";
     std::FILE* file = std::fopen(temporary.c_str(), "wb");
-    if (!file) return false;
+    if (!file) return WriteFailed();
     bool ok = size == 0 || std::fwrite(data, 1, size, file) == size;
     ok = std::fflush(file) == 0 && ok;
     ok = ::fsync(::fileno(file)) == 0 && ok;
-    ok = std::fclose(file) == 0 && ok;
-    if (!ok || std::rename(temporary.c_str(), host.c_str()) != 0) {
+    if (!ok) WriteFailed();
+    if (std::fclose(file) != 0 && ok) ok = WriteFailed();
+    if (ok && std::rename(temporary.c_str(), host.c_str()) != 0) ok = WriteFailed();
+    if (!ok) {
         std::remove(temporary.c_str());
         return false;
     }
     return true;
 }
+
+const std::string& LastWriteFailureText() { return LastWriteFailure; }

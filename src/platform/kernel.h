@@ -65,3 +65,6 @@ bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes);
 // Writes a temporary file beside `path` and renames it over `path`, creating missing folders,
 // so an interrupted save never destroys the file that was there.
 bool WriteFileAtomically(const std::string& path, const void* data, size_t size);
+// Why the last failed WriteFileAtomically failed, in the system's words ("No space left on
+// device"), for a notice that tells the user what to mend.
+const std::string& LastWriteFailureText();
