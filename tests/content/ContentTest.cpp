@@ -505,7 +505,11 @@ TEST_F(ContentTest, EveryArchiveRoundTripsThroughTheReader) {
         archives.push_back({RuntimeDir() + "/Modes/" + screen.name + "/graphics.dat",
                             {stage + "/" + screen.name, stage + "/" + screen.name + "/buttons",
                              sources + "/" + screen.name, stage + "/sprites", stage + "/widgets"}});
-    archives.push_back({RuntimeDir() + "/Modes/MissionEdit/graphics.dat", {stage + "/widgets"}});
+    // The editor's screens; its mission list also holds the scroll bar both lists draw.
+    for (const char* screen : {"EditInit", "EditMain", "SaveLoad", "MissionEdit", "NewMission"})
+        archives.push_back({RuntimeDir() + "/Modes/" + screen + "/graphics.dat",
+                            {stage + "/" + screen, stage + "/" + screen + "/buttons",
+                             sources + "/" + screen, stage + "/widgets"}});
     for (const auto& [archive, folders] : archives) {
         std::map<std::string, std::string> packed; // base name, lower case -> file
         for (const std::string& folder : folders)
