@@ -24,15 +24,6 @@ TEST(EditorStart, LogListOverEditingScreenAndPressesWhileLoadingDiscarded) {
         TraceModes(backend);
         // While the init screen loads: the list's and the editing screen's hot keys, and a
         // click on the grid.
-        // The init screen as it stands once loaded, kept until the editing screen takes over.
-        static std::function<void()> shootInit;
-        shootInit = [&backend] {
-            if (CurrentMode() == MainMode) return;
-            if (CurrentMode() == InitMode && InitMode->Loaded)
-                SaveScreenshot(backend, "editor_init");
-            backend.At(backend.NowMs() + 1, shootInit);
-        };
-        backend.At(backend.NowMs(), shootInit);
         static std::function<void()> pressEarly;
         pressEarly = [&backend] {
             if (CurrentMode() != InitMode) {
