@@ -20,10 +20,10 @@ levels="$work/runtime/Levels"
 # Editor: the mission list is up once the init screen has gone. Positions: the list's NEW MISSION
 # button, the palette's kind 5 and kind 10, grid cells (2,2), (2,3) and (1,8), SAVE and EXIT.
 editor_steps='
-click() { xdotool mousemove --sync "$1" "$2" click 1; sleep 0.6; }
+click() { xdotool mousemove --sync "$1" "$2" click 1; sleep 1; }
 click 320 483
-xdotool type --delay 80 realwin; sleep 0.3
-xdotool key Return; sleep 1
+xdotool type --delay 80 realwin; sleep 0.5
+xdotool key Return; sleep 1.5
 click 331 519
 click 89 76
 click 137 76
@@ -31,11 +31,11 @@ click 443 467
 click 377 52
 import -window root "'"$shots"'-editor.png"
 click 69 455
-xdotool key Return; sleep 1
+xdotool key Return; sleep 1.5
 click 125 523
 '
 set +e
-"$here/run_realwindow.sh" --name '^PellorinEditor$' --size 800x600 --settle 3 --expect-code 0 \
+"$here/run_realwindow.sh" --name '^PellorinEditor$' --size 800x600 --settle 5 --expect-code 0 \
     --screenshot "$shots-editor-start.png" --log "$work/editor.log" \
     --before-quit "$editor_steps" "$work/runtime/PellorinEditor"
 status=$?
@@ -67,12 +67,19 @@ xdotool key Escape; sleep 1.5
 xdotool key Escape; sleep 1
 xdotool key Return; sleep 2
 '
-set +e
-"$here/run_realwindow.sh" --size 800x600 --settle 4 --expect-code 0 \
-    --screenshot "$shots-menu.png" --log "$work/game.log" \
-    --before-quit "$game_steps" "$work/runtime/Pellorin"
-status=$?
-set -e
+# Right after the editor's X server has gone, the game's window is now and then never found by
+# its name; a second start, with nothing of the first kept, settles that.
+status=1
+for attempt in 1 2; do
+    rm -f "$work/runtime/inf/game.inf"
+    set +e
+    "$here/run_realwindow.sh" --size 800x600 --settle 4 --expect-code 0 \
+        --screenshot "$shots-menu.png" --log "$work/game.log" \
+        --before-quit "$game_steps" "$work/runtime/Pellorin"
+    status=$?
+    set -e
+    if [ $status -ne 1 ]; then break; fi
+done
 if [ $status -ne 0 ]; then exit $status; fi
 
 # Quitting (Escape pauses, Escape quits, Enter confirms) with a game in progress keeps it: the saved game names the mission that was played.

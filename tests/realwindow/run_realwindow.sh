@@ -104,9 +104,20 @@ export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
 "$@" >"$log" 2>&1 &
 program_pid=$!
 
-window=$(timeout "$timeout" xdotool search --sync --onlyvisible --name "$name" 2>/dev/null | head -n 1)
+# SDL may replace its first window while it goes full-screen: a window that vanishes before it
+# takes the focus is looked up again.
+focused=
+window=
+for attempt in 1 2 3 4 5; do
+    window=$(timeout "$timeout" xdotool search --sync --onlyvisible --name "$name" 2>/dev/null | tail -n 1)
+    if [ -n "$window" ] && timeout "$timeout" xdotool windowfocus --sync "$window" 2>/dev/null; then
+        focused=yes
+        break
+    fi
+    sleep 0.5
+done
 [ -n "$window" ] || fail "no window named $name within ${timeout}s"
-timeout "$timeout" xdotool windowfocus --sync "$window" || fail "could not focus window $window"
+[ -n "$focused" ] || fail "could not focus window $window"
 
 sleep "$settle"
 kill -0 "$program_pid" 2>/dev/null || fail "the program ended before the screenshot"
