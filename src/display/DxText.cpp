@@ -4,6 +4,7 @@
 
 #include "display/DirectText.h"
 #include "display/DxUse.h"
+#include "platform/kernel.h"
 
 namespace {
 
@@ -100,4 +101,10 @@ int DxDrawShadowText(const Surface& surface, int x, int y, int addedFont, uint32
     x = std::max(x, CurrentTextClip().left);
     return DrawWithShadow(faceColour, shadowColour,
                           [&](int offset) { return DrawAddedText(x + offset, y + offset, text); });
+}
+
+void LoadAddedFontOrClose(const std::string& path) {
+    std::vector<uint8_t> bytes;
+    if (!ReadWholeFile(path, bytes) || RegisterFont(std::move(bytes)) == 0)
+        DxClose("Can't load font " + path);
 }

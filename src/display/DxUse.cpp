@@ -1,6 +1,7 @@
 // Presentation, restore after a task switch, simple drawing on surfaces, and the program's end.
 #include "display/DxUse.h"
 
+#include "display/ProgramHooks.h"
 #include "frame/PrMessages.h"
 #include "frame/Ulog.h"
 #include "modes/UModes.h"
@@ -21,7 +22,6 @@ uint32_t CurrentColour = RGB(255, 255, 255);
 bool CursorTracking = false;
 bool RestoreRequested = false;
 bool RedrawPending = false;
-void (*ShutdownSoundHook)() = nullptr;
 
 namespace {
 constexpr int kRestoreAttempts = 5;
@@ -174,7 +174,7 @@ void DxClose(const std::string& message) {
             report.Close();
         }
     }
-    if (ShutdownSoundHook) ShutdownSoundHook();
+    if (ProgramHooks.ShutdownSound) ProgramHooks.ShutdownSound();
     FinalizeDisplay();
     ExitProcess(message.empty() ? kNormalExitCode : kFatalExitCode);
 }

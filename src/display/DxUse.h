@@ -58,9 +58,6 @@ constexpr int kFatalExitCode = 1;
 void OpenEngineControlFile();
 // Releases every display object in reverse order of dependence (the display unit's finalisation).
 void FinalizeDisplay();
-// Called by DxClose to stop the sound; the game installs its sound shutdown here, the editor
-// leaves it empty.
-extern void (*ShutdownSoundHook)();
 
 // ---- Mouse cursor ----
 extern int MouseX;
@@ -102,5 +99,9 @@ void ReleaseVideoSurfaces();
 int DxDrawText(const Surface& surface, int x, int y, int font, const std::string& text,
                bool centred);
 int DxDrawAddedText(const Surface& surface, int x, int y, int addedFont, const std::string& text);
+// Reads a font file and registers it as the next added font. Every screen draws its texts with
+// the added fonts, so a program without one cannot show itself: it ends at once with a report
+// naming the file.
+void LoadAddedFontOrClose(const std::string& path);
 int DxDrawShadowText(const Surface& surface, int x, int y, int addedFont, uint32_t faceColour,
                      uint32_t shadowColour, const std::string& text, int mode);

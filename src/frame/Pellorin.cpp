@@ -3,6 +3,7 @@
 
 #include "display/DirectText.h"
 #include "display/DxUse.h"
+#include "display/ProgramHooks.h"
 #include "display/UColors.h"
 #include "frame/PrMessages.h"
 #include "frame/ProgramFrame.h"
@@ -29,7 +30,8 @@ void InitUnits(const std::string& programFolder) {
     InitModes();
     CreateGameModes();
     WindowClosingHook = SaveGameOnClose;
-    ShutdownSoundHook = [] {
+    ProgramHooks.PlaySound = PlaySound;
+    ProgramHooks.ShutdownSound = [] {
         StopMusic();
         ShutdownSound();
     };

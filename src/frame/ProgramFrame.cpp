@@ -29,14 +29,15 @@ void RemoveInterruptedSaves() {
 void ChoosePlayerFolder(const std::string& programFolder) {
     if (FolderIsWritable(programFolder)) return;
     const std::string player = DefaultPlayerFolder();
-    // With nowhere to write, saves fail one by one and say so; the game itself still runs.
+    // With nowhere to write, saves fail one by one and say so; the program itself still runs.
     if (player.empty() || !CreateDirectory(player)) return;
     SetPlayerFolder(programFolder, player);
 }
 
-WindowHandle StartProgramBody(const std::string& programFolder, const std::string& className) {
-    WriteLog("Program started");
+WindowHandle StartProgramBody(const std::string& programFolder, const tProgramStart& start) {
+    WriteLog(start.FirstLogLine);
     WriteLog("Files written to " + (PlayerFolder().empty() ? programFolder : PlayerFolder()));
+    const std::string& className = start.ClassName;
     SetCurrentDirectory(programFolder);
     DeleteFile("Error.rep");
     RemoveInterruptedSaves();
@@ -49,8 +50,14 @@ WindowHandle StartProgramBody(const std::string& programFolder, const std::strin
                                              CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT);
     ShowWindow(window, SW_SHOWNORMAL);
     UpdateWindow(window);
-    SetThreadPriority(THREAD_PRIORITY_HIGHEST);
+    if (start.RaisePriority) start.RaisePriority();
     return window;
+}
+
+WindowHandle StartProgramBody(const std::string& programFolder, const std::string& className) {
+    const tProgramStart game{className, "Program started",
+                             [] { SetThreadPriority(THREAD_PRIORITY_HIGHEST); }};
+    return StartProgramBody(programFolder, game);
 }
 
 void RunMainLoop() {

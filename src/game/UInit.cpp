@@ -25,14 +25,6 @@ constexpr const char* kAddedFonts[] = {"Fonts\\techno13.fnt", "Fonts\\techno15.f
                                        "Fonts\\dots13.fnt"};
 constexpr int kLoadingDoneSound = 1;
 constexpr int kNormalCursor = 1;
-
-// Every screen draws its texts with these fonts: without one the game cannot show itself, so it
-// ends at once with a report naming the file.
-void LoadAddedFont(const char* path) {
-    std::vector<uint8_t> bytes;
-    if (!ReadWholeFile(path, bytes) || RegisterFont(std::move(bytes)) == 0)
-        DxClose(std::string("Can't load font ") + path);
-}
 } // namespace
 
 void CreateInitMode() {
@@ -62,7 +54,7 @@ void tInitMode::LoadEverything() {
     const uint32_t t0 = MsTimer();
     PreviousMode = this;
     for (const char* font : kAddedFonts)
-        LoadAddedFont(font);
+        LoadAddedFontOrClose(font);
     InitSound();
     // The settings and tables were read before the program made its own folder current; read
     // them again from there.

@@ -7,6 +7,7 @@
 
 #include "display/DirectText.h"
 #include "display/DxUse.h"
+#include "display/ProgramHooks.h"
 #include "display/UColors.h"
 #include "frame/PrMessages.h"
 #include "frame/Ulog.h"
@@ -17,7 +18,6 @@
 #include "resources/data5.h"
 #include "services/LayoutNumbers.h"
 #include "services/MyServis.h"
-#include "sound/USound.h"
 
 namespace {
 
@@ -163,7 +163,7 @@ void tmode::MouseDown(int button, int x, int y) {
     if (const int field = FieldAt(x, y)) FocusedField = field;
     if (PressedButton == 0) return;
     const tbutton& b = Buttons[PressedButton];
-    if (b.PressSound != 0) PlaySound(b.PressSound);
+    if (b.PressSound != 0) PlayProgramSound(b.PressSound);
     DrawControls();
     DrawButton(b.PressedImage, BackBuffer, PressedButton);
     DxFlip();
@@ -191,7 +191,7 @@ void tmode::MouseMove(int x, int y) {
     LastMouseY = y;
     const int hit = ButtonAt(x, y);
     if (hit == HoveredButton) return;
-    if (hit > 0 && Buttons[hit].HoverSound != 0) PlaySound(Buttons[hit].HoverSound);
+    if (hit > 0 && Buttons[hit].HoverSound != 0) PlayProgramSound(Buttons[hit].HoverSound);
     HoveredButton = hit;
     if (!DrawingEnabled) return;
     DrawControls();

@@ -33,6 +33,9 @@ const ScreenInfo kScreens[] = {
     {"Init", false, 0},   {"StartMenu", true, 50}, {"MissionChoose", true, 40},
     {"Main", false, 0},   {"Hiscores", true, 0},   {"NewName", true, 0},
     {"Message", true, 0}, {"Options", true, 0},    {"Attention", true, 0},
+    // The editor's screens.
+    {"EditInit", false, 0}, {"EditMain", false, 0}, {"SaveLoad", true, 0},
+    {"MissionEdit", true, 40}, {"NewMission", true, 0},
 };
 
 std::string PicturesDir() {
@@ -297,6 +300,9 @@ void LoadEverything() {
     }
     SaveScreen(options, "screen-options");
     SaveScreen(Window(images["Main"], images["Attention"], 0, {}), "screen-attention");
+    // The editor's title screen shows only while it loads; the others are photographed by the
+    // editor's own tests.
+    SaveScreen(images["EditInit"], "screen-editinit");
 
     // The playfield with every kind of block, turning cannons, the bat with its shield, balls,
     // falling money and bonuses, shots, particles and the floor.
@@ -505,7 +511,6 @@ TEST_F(ContentTest, EveryArchiveRoundTripsThroughTheReader) {
         archives.push_back({RuntimeDir() + "/Modes/" + screen.name + "/graphics.dat",
                             {stage + "/" + screen.name, stage + "/" + screen.name + "/buttons",
                              sources + "/" + screen.name, stage + "/sprites", stage + "/widgets"}});
-    archives.push_back({RuntimeDir() + "/Modes/MissionEdit/graphics.dat", {stage + "/widgets"}});
     for (const auto& [archive, folders] : archives) {
         std::map<std::string, std::string> packed; // base name, lower case -> file
         for (const std::string& folder : folders)

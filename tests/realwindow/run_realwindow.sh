@@ -104,18 +104,19 @@ export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
 "$@" >"$log" 2>&1 &
 program_pid=$!
 
-# A window can be replaced right after it first shows (a full-screen switch), so a window that
-# cannot be focused is looked for again.
+# SDL may replace its first window while it goes full-screen: a window that vanishes before it
+# takes the focus is looked up again.
 focused=
-for attempt in 1 2 3; do
-    window=$(timeout "$timeout" xdotool search --sync --onlyvisible --name "$name" 2>/dev/null | head -n 1)
-    [ -n "$window" ] || fail "no window named $name within ${timeout}s"
-    if timeout "$timeout" xdotool windowfocus --sync "$window" 2>/dev/null; then
-        focused=1
+window=
+for attempt in 1 2 3 4 5; do
+    window=$(timeout "$timeout" xdotool search --sync --onlyvisible --name "$name" 2>/dev/null | tail -n 1)
+    if [ -n "$window" ] && timeout "$timeout" xdotool windowfocus --sync "$window" 2>/dev/null; then
+        focused=yes
         break
     fi
-    sleep 1
+    sleep 0.5
 done
+[ -n "$window" ] || fail "no window named $name within ${timeout}s"
 [ -n "$focused" ] || fail "could not focus window $window"
 
 sleep "$settle"

@@ -1,0 +1,282 @@
+// The editing screen: drawing the level and the palette, placing and erasing blocks, painting
+// by dragging, undo and redo, and the five buttons.
+#include "editor/UMain.h"
+
+#include <cstring>
+
+#include "display/DxUse.h"
+#include "display/UColors.h"
+#include "editor/UChooseMission.h"
+#include "editor/USaveLoad.h"
+#include "frame/PrMessages.h"
+#include "frame/Ulog.h"
+#include "modes/UMessage.h"
+#include "platform/gdi.h"
+#include "platform/winapi.h"
+#include "resources/data5.h"
+
+tLevelRecord EditLevel{};
+int32_t SelectedKind = kFirstOrdinaryKind;
+tMainMode* MainMode = nullptr;
+
+namespace {
+// The grid's edges, and its cell lines drawn once into the background picture.
+constexpr int kGridRight = kGridLeft + kLevelCols * kCellWidth;
+constexpr int kGridBottom = kGridTop + kLevelRows * kCellHeight;
+constexpr ColorRef kGridLineColour = RGB(80, 80, 80);
+// The divisions work on positive numbers only: a point left of or above the grid must give a
+// cell number below 1, not 0 or 1 by truncation towards zero.
+constexpr int kPositiveCells = 100;
+
+// A palette image sits 3 pixels right of and 1 pixel above its cell's corner; the two frames
+// of the selection mark lie around it.
+constexpr int kPaletteImageDX = 3;
+constexpr int kPaletteImageDY = -1;
+constexpr int kInnerMarkDX = 1;
+constexpr int kInnerMarkDY = -3;
+constexpr int kInnerMarkWidth = 53;
+constexpr int kInnerMarkHeight = 29;
+constexpr int kOuterMarkDY = -4;
+constexpr int kOuterMarkWidth = 55;
+constexpr int kOuterMarkHeight = 31;
+constexpr ColorRef kInnerMarkColour = RGB(255, 220, 200);
+constexpr ColorRef kOuterMarkColour = RGB(210, 210, 180);
+// The palette begins below this line; the row division counts from it.
+constexpr int kPaletteLineY = 440;
+
+// The mission's name, right-aligned above the grid's lower right corner.
+constexpr int kLabelRight = 770;
+constexpr int kLabelY = 405;
+constexpr int kLabelFont = 1;
+constexpr int kRightAligned = 3;
+
+constexpr const char* kCannonRefusal = "You can not place cannons";
+constexpr const char* kLastLineRefusal = "in the last line.";
+constexpr const char* kStackedRefusal = "side by side in rows.";
+
+constexpr int kLeftButton = 1;
+constexpr int kRightButton = 2;
+constexpr uint32_t kKeyY = 'Y';
+constexpr uint32_t kKeyZ = 'Z';
+
+bool KeyHeld(uint32_t key) { return GetKeyState(key) < 0; }
+
+// Cell (row, col)'s top-left corner on the screen.
+int CellX(int col) { return kGridLeft + (col - 1) * kCellWidth; }
+int CellY(int row) { return kGridTop + (row - 1) * kCellHeight; }
+int PaletteColumn(int kind) { return (kind - 1) / kPaletteRows; }
+int PaletteRow(int kind) { return (kind - 1) % kPaletteRows; }
+
+void ShowRefusal(const tPlacementRefusal& refusal) {
+    MesMode->Line1 = refusal.Line1;
+    MesMode->Line2 = refusal.Line2;
+    RunModal(MesMode);
+}
+} // namespace
+
+bool GridCellAt(int x, int y, int& row, int& col) {
+    col = (x - kGridLeft + kPositiveCells * kCellWidth) / kCellWidth - (kPositiveCells - 1);
+    row = (y - kGridTop + kPositiveCells * kCellHeight) / kCellHeight - (kPositiveCells - 1);
+    return col >= 1 && col <= kLevelCols && row >= 1 && row <= kLevelRows;
+}
+
+int PaletteKindAt(int x, int y) {
+    if (y <= kPaletteLineY || x < kPaletteLeft) return 0;
+    const int col = (x - kPaletteLeft) / kPaletteCellWidth;
+    const int row = (y - kPaletteLineY) / kPaletteCellHeight;
+    if (col >= kPaletteColumns || row >= kPaletteRows) return 0;
+    return kPaletteRows * col + row + 1;
+}
+
+tPlacementRefusal CheckPlacement(const tLevelRecord& level, int row, int col, int kind) {
+    if (!IsCannonKind(kind)) return {};
+    switch (CheckCannonPlacement(level, row, col)) {
+    case CannonPlacement::LastRow:
+        return {kCannonRefusal, kLastLineRefusal};
+    case CannonPlacement::Stacked:
+        return {kCannonRefusal, kStackedRefusal};
+    case CannonPlacement::Allowed:
+        break;
+    }
+    return {};
+}
+
+void CreateMainMode() {
+    static tMainMode instance;
+    instance.Create();
+    MainMode = &instance;
+    LoadMission();
+    SelectedKind = kFirstOrdinaryKind;
+    WriteLog("main");
+}
+
+void tMainMode::Load() {
+    Name = "EditMain";
+    tmode::Load();
+    CurrentColour = kGridLineColour;
+    for (int i = 0; i <= kLevelCols; ++i)
+        DxLine(Background, kGridLeft + kCellWidth * i, kGridTop, kGridLeft + kCellWidth * i,
+               kGridBottom + 1);
+    for (int i = 0; i <= kLevelRows; ++i)
+        DxLine(Background, kGridLeft, kGridTop + kCellHeight * i, kGridRight + 1,
+               kGridTop + kCellHeight * i);
+    for (int kind = 1; kind <= kMaxBlockKind; ++kind) {
+        loadsurface("Modes\\Main\\Block" + std::to_string(kind), BlockImages[kind]);
+        BlockImages[kind]->SetColorKey(DDCKEY_SRCBLT, ColorKey{0, 0});
+    }
+    EditLevel.marker = kNewLevelMarker;
+}
+
+void tMainMode::DrawLevel() {
+    // Cannons stand over the ordinary blocks: a second pass draws them last.
+    for (const bool cannons : {false, true})
+        for (int row = 1; row <= kLevelRows; ++row)
+            for (int col = 1; col <= kLevelCols; ++col) {
+                const int kind = EditLevel.Cell(row, col);
+                if (kind == kEmptyKind || IsCannonKind(kind) != cannons) continue;
+                StaticSurface->BltFast(CellX(col), CellY(row), BlockImages[kind], nullptr,
+                                       DDBLTFAST_WAIT | DDBLTFAST_SRCCOLORKEY);
+            }
+}
+
+void tMainMode::DrawPalette() {
+    const int markX = kPaletteLeft + kPaletteCellWidth * PaletteColumn(SelectedKind);
+    const int markY = kPaletteTop + kPaletteCellHeight * PaletteRow(SelectedKind);
+    CurrentColour = kInnerMarkColour;
+    DxFrameRect(StaticSurface, markX + kInnerMarkDX, markY + kInnerMarkDY, kInnerMarkWidth,
+                kInnerMarkHeight);
+    CurrentColour = kOuterMarkColour;
+    DxFrameRect(StaticSurface, markX, markY + kOuterMarkDY, kOuterMarkWidth, kOuterMarkHeight);
+    for (int kind = 1; kind <= kMaxBlockKind; ++kind)
+        StaticSurface->BltFast(kPaletteLeft + kPaletteImageDX + kPaletteCellWidth * PaletteColumn(kind),
+                               kPaletteTop + kPaletteImageDY + kPaletteCellHeight * PaletteRow(kind),
+                               BlockImages[kind], nullptr, DDBLTFAST_WAIT | DDBLTFAST_SRCCOLORKEY);
+}
+
+void tMainMode::DrawBackground() {
+    StaticSurface->BltFast(0, 0, Background, nullptr, DDBLTFAST_WAIT);
+    DrawLevel();
+    DrawPalette();
+    if (!CurrentMission.empty())
+        DxDrawShadowText(StaticSurface, kLabelRight, kLabelY, kLabelFont,
+                         PackRGB(240, 240, 150), PackRGB(150, 150, 50),
+                         "Mission: " + CurrentMission, kRightAligned);
+}
+
+void tMainMode::Idle() {
+    tmode::Idle();
+    // The editor always edits a mission: until one is chosen or created the list comes back.
+    if (CurrentMission.empty()) PushMode(MissionListMode);
+}
+
+bool tMainMode::PaintCell(int row, int col, uint8_t kind) {
+    uint8_t& cell = EditLevel.Cell(row, col);
+    if (cell == kind) return false;
+    if (!StrokeRecorded) {
+        History.Record(StrokeStart);
+        StrokeRecorded = true;
+    }
+    cell = kind;
+    return true;
+}
+
+void tMainMode::GridClick(int button, int row, int col) {
+    StrokeActive = true;
+    StrokeRecorded = false;
+    StrokeButton = button;
+    StrokeStart = EditLevel;
+    if (button == kLeftButton) {
+        const tPlacementRefusal refusal = CheckPlacement(EditLevel, row, col, SelectedKind);
+        if (refusal.Refused()) {
+            StrokeActive = false;
+            ShowRefusal(refusal);
+            return;
+        }
+        PaintCell(row, col, static_cast<uint8_t>(SelectedKind));
+    } else {
+        PaintCell(row, col, kEmptyKind);
+    }
+    // A cannon's rules are shown on a click; dragging paints ordinary blocks and erases only.
+    if (button == kLeftButton && IsCannonKind(SelectedKind)) StrokeActive = false;
+    Redraw(true);
+}
+
+void tMainMode::PaletteClick(int x, int y) {
+    const int kind = PaletteKindAt(x, y);
+    if (kind == 0) return;
+    SelectedKind = kind;
+    Redraw(true);
+}
+
+void tMainMode::MouseDown(int button, int x, int y) {
+    tmode::MouseDown(button, x, y);
+    int row = 0;
+    int col = 0;
+    if (GridCellAt(x, y, row, col))
+        GridClick(button, row, col);
+    else
+        PaletteClick(x, y);
+}
+
+void tMainMode::MouseMove(int x, int y) {
+    int row = 0;
+    int col = 0;
+    const bool held = StrokeButton == kLeftButton ? LeftButtonDown : RightButtonDown;
+    if (StrokeActive && !held) StrokeActive = false;
+    if (StrokeActive && GridCellAt(x, y, row, col)) {
+        const uint8_t kind =
+            StrokeButton == kLeftButton ? static_cast<uint8_t>(SelectedKind) : kEmptyKind;
+        if (PaintCell(row, col, kind)) Redraw(true);
+    }
+    tmode::MouseMove(x, y);
+}
+
+void tMainMode::MouseUp(int button, int x, int y) {
+    StrokeActive = false;
+    tmode::MouseUp(button, x, y);
+}
+
+void tMainMode::ReplaceLevel(const tLevelRecord& level) {
+    if (std::memcmp(&level, &EditLevel, sizeof level) == 0) return;
+    History.Record(EditLevel);
+    EditLevel = level;
+}
+
+void tMainMode::UndoOrRedo(bool redo) {
+    StrokeActive = false;
+    if (redo ? History.Redo(EditLevel) : History.Undo(EditLevel)) Redraw(true);
+}
+
+void tMainMode::KeyDown(uint32_t key, int character) {
+    if (KeyHeld(VK_CONTROL) && (key == kKeyZ || key == kKeyY)) {
+        UndoOrRedo(key == kKeyY || KeyHeld(VK_SHIFT));
+        return;
+    }
+    tmode::KeyDown(key, character);
+}
+
+void tMainMode::ButtonClick(int button) {
+    switch (button) {
+    case kSaveButton:
+    case kLoadButton:
+        SaveLoadMode->IsSave = button == kSaveButton;
+        RunModal(SaveLoadMode);
+        Redraw(true);
+        break;
+    case kClearButton: {
+        tLevelRecord cleared = EditLevel;
+        std::memset(cleared.cells, kEmptyKind, sizeof cleared.cells);
+        ReplaceLevel(cleared);
+        Redraw(true);
+        break;
+    }
+    case kLeaveButton:
+        PopMode();
+        break;
+    case kMissionsButton:
+        PushMode(MissionListMode);
+        break;
+    default:
+        break;
+    }
+}

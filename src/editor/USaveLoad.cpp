@@ -1,0 +1,234 @@
+// The save and load window, and reading and writing the edited mission.
+#include "editor/USaveLoad.h"
+
+#include <cstring>
+
+#include "display/DirectText.h"
+#include "display/DxUse.h"
+#include "display/UColors.h"
+#include "editor/UMain.h"
+#include "frame/Ulog.h"
+#include "modes/UMessage.h"
+#include "platform/gdi.h"
+#include "platform/kernel.h"
+#include "resources/data5.h"
+#include "services/Errors.h"
+#include "services/MissionFiles.h"
+
+uint8_t MissionOrder = 1;
+tSaveLoadMode* SaveLoadMode = nullptr;
+
+namespace {
+constexpr uint8_t kFirstOrder = 1;
+
+// Slot s lies in column (s - 1) % 5 and row (s - 1) / 5 of a table whose cells are 36 × 24
+// pixels from (238, 82) of the window; its mark and number sit inside.
+constexpr int kSlotsLeft = 238;
+constexpr int kSlotsTop = 82;
+constexpr int kSlotWidth = 36;
+constexpr int kSlotHeight = 24;
+constexpr int kMarkDX = 2;
+constexpr int kMarkDY = 2;
+constexpr int kNumberDX = 17;
+constexpr int kNumberDY = 5;
+constexpr int kSelectionWidth = 34;
+// Keeps the divisions on positive numbers, so a point left of or above the table is outside.
+constexpr int kPositiveSlots = 100;
+
+// The preview: a cell of the level as 12 × 6 pixels from (8, 58) of the window, so the 16 × 16
+// grid spans (20, 64) to (211, 159).
+constexpr int kPreviewLeft = 8;
+constexpr int kPreviewTop = 58;
+constexpr int kPreviewCellWidth = 12;
+constexpr int kPreviewCellHeight = 6;
+constexpr int kEmptyTextDX = 120;
+constexpr int kEmptyTextDY = 110;
+
+constexpr int kCentreX = 400;
+constexpr int kTitleDY = 12;
+constexpr int kTitleFont = 2;
+constexpr int kSlotFont = 1;
+
+void SetTextColours(uint32_t face, uint32_t edge) {
+    TextColours[0] = face;
+    TextColours[1] = edge;
+}
+
+void ShowSaveFailure(const std::string& reason) {
+    MesMode->Kind = tMesMode::kNoticeWithOk;
+    MesMode->Title = "Error";
+    MesMode->Line1 = "Can't save mission " + CurrentMission;
+    MesMode->Line2 = reason;
+    RunModal(MesMode);
+}
+} // namespace
+
+int SlotAt(int dx, int dy) {
+    const int col = (dx - kSlotsLeft + kPositiveSlots * kSlotWidth) / kSlotWidth - kPositiveSlots;
+    const int row =
+        (dy - kSlotsTop + kPositiveSlots * kSlotHeight) / kSlotHeight - kPositiveSlots;
+    if (col < 0 || col >= kSlotColumns || row < 0 || row >= kSlotRows) return 0;
+    return kSlotColumns * row + col + 1;
+}
+
+void LoadMission() {
+    ReadMission(CurrentMission, MissionLevels, &MissionOrder);
+    SelectedKind = kFirstOrdinaryKind;
+}
+
+bool SaveMission() {
+    if (CurrentMission.empty()) return true;
+    try {
+        WriteMission(CurrentMission, MissionOrder, MissionLevels);
+        return true;
+    } catch (const EInOutError& error) {
+        WriteLog(error.what());
+        const std::string reason = LastSaveFailure();
+        ShowSaveFailure(reason.empty() ? error.what() : reason);
+        return false;
+    }
+}
+
+void CreateSaveLoadMode() {
+    static tSaveLoadMode instance;
+    instance.Create();
+    SaveLoadMode = &instance;
+    CurrentMission.clear();
+    MissionOrder = kFirstOrder;
+    WriteLog("saveload");
+}
+
+void tSaveLoadMode::Load() {
+    Name = "SaveLoad";
+    tWindowedMode::Load();
+    SelectedSlot = 1;
+    loadsurface("modes\\saveload\\present", PresentImage);
+    loadsurface("modes\\saveload\\absent", AbsentImage);
+    for (Surface* image : {&PresentImage, &AbsentImage})
+        (*image)->SetColorKey(DDCKEY_SRCBLT, ColorKey{0, 0});
+}
+
+void tSaveLoadMode::DrawSlots() {
+    for (int slot = 1; slot <= kMaxMissionLevels; ++slot) {
+        const int left = X + kSlotsLeft + kSlotWidth * ((slot - 1) % kSlotColumns);
+        const int top = Y + kSlotsTop + kSlotHeight * ((slot - 1) / kSlotColumns);
+        const Surface& mark = slot <= MissionLevels.count ? PresentImage : AbsentImage;
+        StaticSurface->BltFast(left + kMarkDX, top + kMarkDY, mark, nullptr,
+                               DDBLTFAST_WAIT | DDBLTFAST_SRCCOLORKEY);
+        SetTextColours(RGBToPixel(160, 160, 160), RGBToPixel(0, 0, 0));
+        DxDrawText(StaticSurface, left + kNumberDX, top + kNumberDY, kSlotFont,
+                   std::to_string(slot), true);
+    }
+}
+
+void tSaveLoadMode::DrawPreview() {
+    const tLevelRecord& level = MissionLevels.Level(SelectedSlot);
+    for (int row = 1; row <= kLevelRows; ++row)
+        for (int col = 1; col <= kLevelCols; ++col) {
+            const int kind = level.Cell(row, col);
+            if (kind == kEmptyKind || kind > kMaxBlockKind) continue;
+            const int left = X + kPreviewLeft + kPreviewCellWidth * col;
+            const int top = Y + kPreviewTop + kPreviewCellHeight * row;
+            const Rect target{left, top, left + kPreviewCellWidth, top + kPreviewCellHeight};
+            StaticSurface->Blt(&target, MainMode->BlockImages[kind], nullptr,
+                               DDBLT_WAIT | DDBLT_KEYSRC);
+        }
+}
+
+void tSaveLoadMode::DrawBackground() {
+    tWindowedMode::DrawBackground();
+    SetTextColours(RGBToPixel(240, 240, 100), RGBToPixel(140, 140, 0));
+    DxDrawText(StaticSurface, kCentreX, Y + kTitleDY, kTitleFont,
+               (IsSave ? "SAVE LEVEL: " : "LOAD LEVEL: ") + CurrentMission, true);
+    DrawSlots();
+    if (SelectedSlot > MissionLevels.count) {
+        SetTextColours(RGBToPixel(255, 255, 100), RGBToPixel(10, 10, 0));
+        DxDrawText(StaticSurface, X + kEmptyTextDX, Y + kEmptyTextDY, kSlotFont, "Empty level",
+                   true);
+    } else {
+        DrawPreview();
+    }
+    const int col = (SelectedSlot - 1) % kSlotColumns;
+    const int row = (SelectedSlot - 1) / kSlotColumns;
+    CurrentColour = RGB(255, 255, 255);
+    DxFrameRect(StaticSurface, X + kSlotsLeft + kSlotWidth * col,
+                Y + kSlotsTop + kSlotHeight * row, kSelectionWidth, kSlotHeight);
+}
+
+void tSaveLoadMode::MouseDown(int button, int x, int y) {
+    tWindowedMode::MouseDown(button, x, y);
+    if (const int slot = SlotAt(x - X, y - Y)) {
+        SelectedSlot = slot;
+        Redraw(true);
+    }
+}
+
+void tSaveLoadMode::Save() {
+    const tMissionLevels before = MissionLevels;
+    const int32_t selectedBefore = SelectedSlot;
+    if (MissionLevels.count < SelectedSlot) {
+        // A level saved into any empty slot follows the last level: a mission has no gaps.
+        ++MissionLevels.count;
+        SelectedSlot = MissionLevels.count;
+    } else if (!Question("Attention", "Replace existing level?", "")) {
+        return;
+    }
+    MissionLevels.Level(SelectedSlot) = EditLevel;
+    if (!SaveMission()) {
+        // The file still holds the mission as it was: so does memory, and the window stays open
+        // for another try.
+        MissionLevels = before;
+        SelectedSlot = selectedBefore;
+        Redraw(true);
+        return;
+    }
+    PopMode();
+}
+
+void tSaveLoadMode::LoadSelected() {
+    if (SelectedSlot <= MissionLevels.count) {
+        MainMode->ReplaceLevel(MissionLevels.Level(SelectedSlot));
+        PopMode();
+        return;
+    }
+    MesMode->Title = "Error";
+    MesMode->Line1 = "There is nothing to load";
+    MesMode->Kind = tMesMode::kNoticeWithOk;
+    RunModal(MesMode);
+}
+
+void tSaveLoadMode::Delete() {
+    if (SelectedSlot <= MissionLevels.count &&
+        Question("Attention", "Realy delete level?", "")) {
+        const tMissionLevels before = MissionLevels;
+        const int32_t selectedBefore = SelectedSlot;
+        for (int level = SelectedSlot; level < kMaxMissionLevels; ++level)
+            MissionLevels.Level(level) = MissionLevels.Level(level + 1);
+        --MissionLevels.count;
+        SelectedSlot = MissionLevels.count + 1;
+        if (!SaveMission()) {
+            MissionLevels = before;
+            SelectedSlot = selectedBefore;
+        }
+    }
+    Redraw(true);
+}
+
+void tSaveLoadMode::ButtonClick(int button) {
+    switch (button) {
+    case kCarryOutButton:
+        if (IsSave)
+            Save();
+        else
+            LoadSelected();
+        break;
+    case kCloseButton:
+        PopMode();
+        break;
+    case kDeleteButton:
+        Delete();
+        break;
+    default:
+        break;
+    }
+}

@@ -1,0 +1,53 @@
+// The save and load window: the 20 level slots of the edited mission, a preview of the
+// selected one, and saving, loading and deleting levels. Every change is written to the mission
+// file at once.
+#pragma once
+
+#include <cstdint>
+
+#include "modes/UWindowedMode.h"
+
+constexpr int kSlotColumns = 5;
+constexpr int kSlotRows = 4;
+
+class tSaveLoadMode : public tWindowedMode {
+  public:
+    enum : int { kCarryOutButton = 1, kCloseButton = 2, kDeleteButton = 3 };
+
+    bool IsSave = false;
+    // The slot the buttons act on, 1..20; kept from one opening to the next.
+    int32_t SelectedSlot = 1;
+    Surface PresentImage;
+    Surface AbsentImage;
+
+    void MouseDown(int button, int x, int y) override;
+    void ButtonClick(int button) override;
+    void DrawBackground() override;
+    void Load() override;
+
+  private:
+    void Save();
+    void LoadSelected();
+    void Delete();
+    void DrawSlots();
+    void DrawPreview();
+};
+
+// The order byte of the edited mission, 1 until a mission file is read.
+extern uint8_t MissionOrder;
+extern tSaveLoadMode* SaveLoadMode;
+
+// Unit initialisation: the one instance, no mission, order 1.
+void CreateSaveLoadMode();
+
+// The slot under a point relative to the window's corner, or 0.
+int SlotAt(int dx, int dy);
+
+// Reads the mission named by CurrentMission into MissionLevels and MissionOrder; a mission
+// without a file has no levels. Either way kind 1 is selected again.
+void LoadMission();
+// Writes MissionLevels to the file of CurrentMission, replacing it in one step. Does nothing
+// without a current mission. A file that cannot be written shows a notice with the system's
+// reason and returns false; nothing in memory changes, so the designer can free space and save
+// again.
+bool SaveMission();

@@ -1,0 +1,51 @@
+// The editor's program body: its units initialised in order, then the shared start-up frame.
+#include "frame/PellorinEditor.h"
+
+#include "display/DirectText.h"
+#include "display/DxUse.h"
+#include "display/ProgramHooks.h"
+#include "display/UColors.h"
+#include "editor/EditorModes.h"
+#include "frame/PrMessages.h"
+#include "frame/Ulog.h"
+#include "modes/UEffects.h"
+#include "modes/UModes.h"
+#include "platform/kernel.h"
+#include "resources/data5.h"
+#include "sound/USound.h"
+
+void InitEditorUnits() {
+    InitDirectText();
+    CreateLog();
+    GammaInit();
+    InitMessages();
+    InitEffects();
+    InitModes();
+    EditorTransitions = true;
+    ScriptBitmapCacheEnabled = true;
+    CreateEditorModes();
+    ProgramHooks.PlaySound = PlaySound;
+    ProgramHooks.ShutdownSound = [] {
+        StopMusic();
+        ShutdownSound();
+    };
+    InitDisplayUnit();
+}
+
+const tProgramStart& EditorStart() {
+    // The whole process asks for a high priority; on Linux the platform leaves the scheduler
+    // alone (an unprivileged process may not raise itself), so the call changes nothing here.
+    static const tProgramStart start{"PellorinEditor", "dpr",
+                                     [] { SetPriorityClass(HIGH_PRIORITY_CLASS); }};
+    return start;
+}
+
+void PellorinEditorBody(const std::string& programFolder) {
+    InitEditorUnits();
+    const WindowHandle window = StartProgramBody(programFolder, EditorStart());
+    // Nothing in the editor draws a random number after start-up (the transitions' noise is
+    // made before), so there is no generator to seed.
+    FirstMode = InitialEditorMode();
+    DxInit(window);
+    RunMainLoop();
+}

@@ -1,0 +1,134 @@
+// Whole runs of the editor, input aimed at its screens, and reading what it wrote.
+#include "editor/EditorFixture.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <sstream>
+
+#include "editor/UChooseMission.h"
+#include "editor/UMain.h"
+#include "editor/UNewMission.h"
+#include "editor/USaveLoad.h"
+#include "frame/PellorinEditor.h"
+#include "platform/winapi.h"
+
+ChildRun RunEditor(const TempFolder& folder, const std::function<void(HeadlessBackend&)>& script) {
+    // The editor's own body, with the test's folder as the program's folder.
+    return RunProgramBody(folder, script, [&folder] { PellorinEditorBody(folder.Path()); });
+}
+
+namespace {
+void RunStepsFrom(HeadlessBackend& backend, std::shared_ptr<std::vector<EditorStep>> steps,
+                  size_t next) {
+    if (next >= steps->size()) return;
+    WhenCurrent(backend, (*steps)[next].mode, [&backend, steps, next] {
+        (*steps)[next].action();
+        RunStepsFrom(backend, steps, next + 1);
+    });
+}
+} // namespace
+
+void RunSteps(HeadlessBackend& backend, std::vector<EditorStep> steps) {
+    RunStepsFrom(backend, std::make_shared<std::vector<EditorStep>>(std::move(steps)), 0);
+}
+
+int CellCentreX(int col) { return kGridLeft + (col - 1) * kCellWidth + kCellWidth / 2; }
+int CellCentreY(int row) { return kGridTop + (row - 1) * kCellHeight + kCellHeight / 2; }
+
+void ClickCell(HeadlessBackend& backend, int row, int col, bool right) {
+    const int x = CellCentreX(col);
+    const int y = CellCentreY(row);
+    backend.PostMouseMove(x, y);
+    backend.PostButton(right ? WM_RBUTTONDOWN : WM_LBUTTONDOWN, x, y);
+    backend.PostButton(right ? WM_RBUTTONUP : WM_LBUTTONUP, x, y);
+}
+
+void ClickKind(HeadlessBackend& backend, int kind) {
+    const int col = (kind - 1) / kPaletteRows;
+    const int row = (kind - 1) % kPaletteRows;
+    Click(backend, kPaletteLeft + col * kPaletteCellWidth + kPaletteCellWidth / 2,
+          kPaletteTop + row * kPaletteCellHeight + kPaletteCellHeight / 2);
+}
+
+void ClickSlot(HeadlessBackend& backend, int slot) {
+    constexpr int kSlotsLeft = 238;
+    constexpr int kSlotsTop = 82;
+    constexpr int kSlotWidth = 36;
+    constexpr int kSlotHeight = 24;
+    Click(backend,
+          SaveLoadMode->X + kSlotsLeft + kSlotWidth * ((slot - 1) % kSlotColumns) + kSlotWidth / 2,
+          SaveLoadMode->Y + kSlotsTop + kSlotHeight * ((slot - 1) / kSlotColumns) +
+              kSlotHeight / 2);
+}
+
+void Type(HeadlessBackend& backend, const std::string& text) {
+    for (const char c : text) {
+        uint32_t key = static_cast<uint8_t>(c);
+        if (c >= 'a' && c <= 'z') key = static_cast<uint32_t>(c - 'a' + 'A');
+        if (c == '.') key = VK_OEM_PERIOD;
+        if (c == '-') key = VK_OEM_MINUS;
+        backend.PostKey(key, static_cast<uint8_t>(c));
+    }
+}
+
+void PressWithControl(HeadlessBackend& backend, uint32_t key, bool shift) {
+    constexpr uint32_t kHoldMs = 50;
+    backend.Post(Msg{kNoWindow, WM_KEYDOWN, VK_CONTROL, 1, 0});
+    if (shift) backend.Post(Msg{kNoWindow, WM_KEYDOWN, VK_SHIFT, 1, 0});
+    backend.PostKey(key, 0);
+    // Released later, as fingers do: the key reaches the screen at the pump's next idle moment,
+    // after every waiting message has been taken.
+    backend.At(backend.NowMs() + kHoldMs, [&backend, shift] {
+        if (shift) backend.Post(Msg{kNoWindow, WM_KEYUP, VK_SHIFT, 1, 0});
+        backend.Post(Msg{kNoWindow, WM_KEYUP, VK_CONTROL, 1, 0});
+    });
+}
+
+void ClickMissionRow(HeadlessBackend& backend, const std::string& name) {
+    constexpr int kRowsTop = 78;
+    const tChooseMode& list = *MissionListMode;
+    for (int n = 1; n <= list.Missions.Count(); ++n) {
+        if (list.Missions.Entry(n).name != name) continue;
+        Click(backend, list.X + list.Missions.ListMargin + kMissionRowHeight,
+              list.Y + kRowsTop + n * kMissionRowHeight - list.ScrollPos + kMissionRowHeight / 2);
+        return;
+    }
+    Note("no mission " + name + " in the list");
+}
+
+void CreateMissionFromList(HeadlessBackend& backend, const std::string& typed) {
+    ClickButton(backend, MissionListMode, tChooseMode::kNewMissionButton);
+    WhenCurrent(backend, NewMissionMode, [&backend, typed] {
+        Type(backend, typed);
+        ClickButton(backend, NewMissionMode, tnewmissionmode::kCreateButton);
+    });
+}
+
+std::vector<uint8_t> MissionBytes(const TempFolder& folder, const std::string& name) {
+    const std::string path = folder / ("Levels/" + name + ".map");
+    if (!PathExists(path)) return {};
+    const std::string text = ReadTextFile(path);
+    return std::vector<uint8_t>(text.begin(), text.end());
+}
+
+tMissionFile ReadMissionFile(const TempFolder& folder, const std::string& name) {
+    tMissionFile file{};
+    const std::vector<uint8_t> bytes = MissionBytes(folder, name);
+    std::memcpy(&file, bytes.data(), std::min(bytes.size(), sizeof file));
+    return file;
+}
+
+std::string LevelText(const tLevelRecord& level) {
+    std::ostringstream text;
+    text << int(level.marker);
+    for (const uint8_t cell : level.cells) text << ' ' << int(cell);
+    return text.str();
+}
+
+std::string NoteValue(const std::vector<std::string>& notes, const std::string& key) {
+    std::string value;
+    for (const std::string& note : notes)
+        if (note.rfind(key + " ", 0) == 0) value = note.substr(key.size() + 1);
+    return value;
+}
