@@ -111,6 +111,43 @@ TEST_F(SdlBackendTest, KeyDownFollowedByItsTextBecomesOneKeyDownWithTheCharacter
     EXPECT_TRUE(Pump().empty());
 }
 
+TEST_F(SdlBackendTest, AltEnterSwitchesBetweenFullScreenAndAWindowAndNeverReachesTheEngine) {
+    SDL_Window* window = Window();
+    ASSERT_NE(window, nullptr);
+    ASSERT_NE(SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP, 0u);
+    const auto altEnter = [] {
+        Push(KeyDown(SDLK_LALT, SDL_SCANCODE_LALT, KMOD_LALT));
+        Push(KeyDown(SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_LALT));
+        Push(KeyUp(SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_LALT));
+        Push(KeyUp(SDLK_LALT, SDL_SCANCODE_LALT));
+    };
+    const auto carriesEnter = [](const std::vector<Msg>& out) {
+        for (const Msg& msg : out)
+            if (msg.wParam == static_cast<uint32_t>(VK_RETURN)) return true;
+        return false;
+    };
+    altEnter();
+    std::vector<Msg> out = Pump();
+    EXPECT_FALSE(carriesEnter(out));
+    EXPECT_EQ(SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP, 0u);
+    int width = 0, height = 0;
+    SDL_GetWindowSize(window, &width, &height);
+    EXPECT_EQ(width, kWidth);
+    EXPECT_EQ(height, kHeight);
+    altEnter();
+    out = Pump();
+    EXPECT_FALSE(carriesEnter(out));
+    EXPECT_NE(SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP, 0u);
+    // Enter alone is the engine's as always.
+    Push(KeyDown(SDLK_RETURN, SDL_SCANCODE_RETURN));
+    Push(KeyUp(SDLK_RETURN, SDL_SCANCODE_RETURN));
+    out = Pump();
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_EQ(out[0].message, static_cast<uint32_t>(WM_KEYDOWN));
+    EXPECT_EQ(out[0].wParam, static_cast<uint32_t>(VK_RETURN));
+    EXPECT_EQ(out[1].message, static_cast<uint32_t>(WM_KEYUP));
+}
+
 TEST_F(SdlBackendTest, KeysHeldDownAreKnownToGetKeyStateSystemKeysToo) {
     Push(KeyDown(SDLK_LALT, SDL_SCANCODE_LALT, KMOD_LALT));
     Push(KeyDown(SDLK_z, SDL_SCANCODE_Z));

@@ -57,6 +57,8 @@ struct SdlBackend::State {
     int frameHeight = kDefaultFrameHeight;
     uint32_t refreshMicros = kMicrosPerSecond / kFallbackRefreshHz;
     SdlInputTranslator input;
+    bool windowed = false;
+    bool swallowEnterUp = false; // the release of the Enter that switched the window
 
     SDL_AudioDeviceID audioDevice = 0;
     int audioChannels = 0;
@@ -83,6 +85,35 @@ struct SdlBackend::State {
         const Point frame = presenter->ToFrame(*x, *y);
         *x = frame.x;
         *y = frame.y;
+    }
+
+    // Alt+Enter switches between full screen and a window of the frame's size at any moment.
+    // The keys belong to the switch: neither the press nor its release reaches the engine, so
+    // a game in play is not paused by them. The presenter repaints on the size change.
+    bool SwitchesWindow(const SDL_Event& event) {
+        if (event.type != SDL_KEYDOWN && event.type != SDL_KEYUP) return false;
+        const SDL_Keycode key = event.key.keysym.sym;
+        if (key != SDLK_RETURN && key != SDLK_KP_ENTER) return false;
+        if (event.type == SDL_KEYUP) {
+            const bool ours = swallowEnterUp;
+            swallowEnterUp = false;
+            return ours;
+        }
+        if (!(event.key.keysym.mod & KMOD_ALT) || !window) return false;
+        if (!event.key.repeat) SwitchWindow(!windowed);
+        swallowEnterUp = true;
+        return true;
+    }
+
+    void SwitchWindow(bool toWindow) {
+        windowed = toWindow;
+        SDL_SetWindowFullscreen(window, windowed ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+        if (windowed) {
+            SDL_SetWindowSize(window, frameWidth, frameHeight);
+            SDL_SetWindowPosition(window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+        }
+        // In full screen the pointer stays on this screen; a window lets it leave.
+        SDL_SetWindowGrab(window, windowed ? SDL_FALSE : SDL_TRUE);
     }
 
     // The display's refresh, once the window is on one; 60 Hz where SDL cannot tell.
@@ -141,6 +172,7 @@ bool SdlBackend::CreateMainWindow(const std::string& title) {
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
 
     const bool windowed = WindowedRequested();
+    s.windowed = windowed;
     const Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI | (windowed ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
     s.window = SDL_CreateWindow(utf8Title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                 s.frameWidth, s.frameHeight, flags);
@@ -193,6 +225,7 @@ void SdlBackend::PumpEvents(std::vector<Msg>& out) {
         const int count =
             SDL_PeepEvents(events, kEventBatch, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
         for (int i = 0; i < count; ++i) {
+            if (s.SwitchesWindow(events[i])) continue;
             s.ToFrameCoordinates(events[i]);
             if (s.presenter) s.presenter->Notice(events[i]);
             if (events[i].type == SDL_WINDOWEVENT &&
