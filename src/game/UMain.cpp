@@ -39,6 +39,8 @@ int32_t WrapAdd(int32_t value, int64_t delta) {
     return static_cast<int32_t>(static_cast<uint32_t>(value) + static_cast<uint32_t>(delta));
 }
 
+// Also how a demonstration ends: the world under the menu stands still, and entering the main
+// mode again later never counts as the start of the player's first game.
 void Pause() {
     GameState.demo = 0;
     Playing = 0;
@@ -203,8 +205,7 @@ void tMainMode::Idle() {
     }
     if (LevelSettled()) {
         if (st.demo == 1) {
-            st.demo = 0;
-            GameScreens.ShowStartMenu();
+            Pause();
             return;
         }
         tGameState next = st;
@@ -228,8 +229,7 @@ void tMainMode::MissionEnd() {
     // A demonstration mission too short to leave a level after the first ends like a cleared
     // demonstration level: back to the start menu, no messages, no score table.
     if (st.demo == 1) {
-        st.demo = 0;
-        GameScreens.ShowStartMenu();
+        Pause();
         return;
     }
     RequestSound(kMissionCompleteSound);
@@ -242,8 +242,7 @@ void tMainMode::MissionEnd() {
 void tMainMode::GameOver() {
     tGameState& st = GameState;
     if (st.demo == 1) {
-        st.demo = 0;
-        GameScreens.ShowStartMenu();
+        Pause();
         return;
     }
     GameScreens.GameFinished();

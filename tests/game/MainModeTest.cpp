@@ -156,8 +156,10 @@ TEST_F(WorldTest, DemonstrationEndsQuietlyOnLevelEndAndGameOver) {
     GameState.plan[1].time = GameState.now + 1000; // no planning due
     MainMode->Idle();
     EXPECT_EQ(GameState.demo, 0);
+    EXPECT_EQ(Playing, 0);
     EXPECT_EQ(Screens.startMenus, 1);
     EXPECT_TRUE(Screens.notices.empty());
+    Playing = 1;
 
     GameState.demo = 1;
     GameState.cannonsLeft = 1;
@@ -168,6 +170,7 @@ TEST_F(WorldTest, DemonstrationEndsQuietlyOnLevelEndAndGameOver) {
     Elapse(20);
     MainMode->Idle();
     EXPECT_EQ(GameState.demo, 0);
+    EXPECT_EQ(Playing, 0);
     EXPECT_EQ(Screens.startMenus, 2);
     EXPECT_TRUE(Screens.notices.empty());
     EXPECT_TRUE(Screens.highScores.empty());

@@ -64,25 +64,22 @@ void PrepareDemonstrationMissions(const TempFolder& folder, int starRaid, int in
 }
 
 // Waits in the start menu of a fresh folder (no game played yet) with the generator seeded, and
-// notes what the demonstration plays, or that none started within `waitMs`.
+// notes what the demonstration plays first; the run goes on until `endMs`, so whatever the
+// demonstration leads to shows in the trace of modes.
 std::vector<std::string> WatchDemonstration(const TempFolder& folder, uint64_t seed,
-                                            uint32_t waitMs = 12000) {
+                                            uint32_t endMs = 14000) {
     const ChildRun run = RunGame(
         folder,
-        [waitMs](HeadlessBackend& backend) {
+        [endMs](HeadlessBackend& backend) {
             TraceModes(backend);
             WhenCurrent(
                 backend, MainMode,
                 [] {
                     Note("demo " + std::to_string(GameState.demo) + " " + CurrentMission +
                          " level " + std::to_string(GameState.level));
-                    EndRun();
                 },
                 0);
-            backend.At(waitMs, [] {
-                Note("none");
-                EndRun();
-            });
+            backend.At(endMs, [] { EndRun(); });
         },
         [seed] { SeedRandom(seed); });
     EXPECT_EQ(run.exitCode, 0);
@@ -127,8 +124,9 @@ TEST(Demonstration, NoneStartsWhenNoMissionHasASecondLevel) {
     TempFolder folder;
     PrepareDemonstrationMissions(folder, 1, 1, 1);
     const std::vector<std::string> notes = WatchDemonstration(folder, 1, 20000);
-    EXPECT_TRUE(Has(notes, "none")) << ReadTextFile(folder / "notes.txt");
-    EXPECT_EQ(ModeSequence(notes).back(), "StartMenu");
+    // Two idle waits have passed; the menu stayed, nothing else was entered.
+    EXPECT_EQ(ModeSequence(notes), (std::vector<std::string>{"Init", "StartMenu"}))
+        << ReadTextFile(folder / "notes.txt");
     EXPECT_TRUE(Has(ReadLines(folder / "Log.txt"), "No demonstration mission has a second level"));
 }
 
