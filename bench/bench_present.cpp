@@ -1,6 +1,8 @@
-// Cost of showing a frame through the sdl backend: the whole 800 × 600 frame against a small
-// changed rectangle. Runs on whatever SDL_VIDEODRIVER says (dummy when unset and there is no
-// display); under Xvfb it measures the X11 path players without a GPU take.
+// Cost of showing a frame through the sdl backend on each of its two paths (the renderer's
+// texture, the window surface with only the changed rectangles): a frame of play where only a
+// ball and the bat moved, a whole-screen change, and nothing changed. Runs on whatever
+// SDL_VIDEODRIVER says (dummy when unset and there is no display); under Xvfb it measures the
+// X11 path players without a GPU take. The window is full screen, so the frame is scaled.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -13,53 +15,71 @@ namespace {
 
 constexpr int kWidth = 800;
 constexpr int kHeight = 600;
-// About what a frame of play changes around a ball.
-constexpr int kSmallSide = 64;
+constexpr int kRenderer = 0;
+constexpr int kSurface = 1;
+constexpr const char* kPathNames[] = {"renderer", "surface"};
 
-SdlBackend& Backend() {
-    static SdlBackend* backend = [] {
+// A ball of 20 pixels that moved 4 pixels, and the 80 × 16 bat that moved 6.
+constexpr Rect kBall{300, 250, 324, 274};
+constexpr Rect kBat{350, 560, 436, 576};
+
+SdlBackend& Backend(int path) {
+    static SdlBackend* backends[2] = {};
+    if (!backends[path]) {
         if (!std::getenv("SDL_VIDEODRIVER") && !std::getenv("DISPLAY"))
             setenv("SDL_VIDEODRIVER", "dummy", 1);
+        setenv("PELLORIN_PRESENT", kPathNames[path], 1);
         auto* created = new SdlBackend();
         if (!created->CreateMainWindow("Pellorin bench") ||
             !created->SetDisplayMode(kWidth, kHeight, 16))
             std::abort();
-        return created;
-    }();
-    return *backend;
+        backends[path] = created;
+    }
+    return *backends[path];
 }
 
-std::vector<uint16_t>& Frame() {
-    static std::vector<uint16_t> frame(kWidth * kHeight, 0x39E7);
-    return frame;
-}
-
-void Present(benchmark::State& state, const Rect& changed) {
-    SdlBackend& backend = Backend();
-    std::vector<uint16_t>& frame = Frame();
+void Present(benchmark::State& state, const std::vector<Rect>& changed) {
+    SdlBackend& backend = Backend(static_cast<int>(state.range(0)));
+    state.SetLabel(kPathNames[state.range(0)]);
+    std::vector<uint16_t> frame(kWidth * kHeight, 0x39E7);
     std::vector<Msg> events;
+    backend.Present(frame.data(), kWidth, kHeight, {{0, 0, kWidth, kHeight}});
     uint16_t shade = 0;
     for (auto _ : state) {
-        frame[static_cast<size_t>(changed.top) * kWidth + changed.left] = ++shade;
+        ++shade;
+        for (const Rect& area : changed)
+            frame[static_cast<size_t>(area.top) * kWidth + area.left] = shade;
         backend.Present(frame.data(), kWidth, kHeight, changed);
         events.clear();
         backend.PumpEvents(events);
     }
 }
 
-void BM_PresentFullFrame(benchmark::State& state) {
-    Present(state, {0, 0, kWidth, kHeight});
+void BM_PresentBallAndBat(benchmark::State& state) {
+    Present(state, {kBall, kBat});
 }
-BENCHMARK(BM_PresentFullFrame)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_PresentBallAndBat)
+    ->Arg(kRenderer)
+    ->Arg(kSurface)
+    ->Unit(benchmark::kMicrosecond)
+    ->MeasureProcessCPUTime();
 
-void BM_PresentSmallRectangle(benchmark::State& state) {
-    Present(state, {368, 268, 368 + kSmallSide, 268 + kSmallSide});
+void BM_PresentWholeScreen(benchmark::State& state) {
+    Present(state, {{0, 0, kWidth, kHeight}});
 }
-BENCHMARK(BM_PresentSmallRectangle)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_PresentWholeScreen)
+    ->Arg(kRenderer)
+    ->Arg(kSurface)
+    ->Unit(benchmark::kMicrosecond)
+    ->MeasureProcessCPUTime();
 
 void BM_PresentNothingChanged(benchmark::State& state) {
-    Present(state, {0, 0, 0, 0});
+    Present(state, {});
 }
-BENCHMARK(BM_PresentNothingChanged)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_PresentNothingChanged)
+    ->Arg(kRenderer)
+    ->Arg(kSurface)
+    ->Unit(benchmark::kMicrosecond)
+    ->MeasureProcessCPUTime();
 
 } // namespace

@@ -6,7 +6,9 @@ PACKAGES="
     libsdl2-dev libxmp-dev libjpeg-dev libfreetype-dev
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth x11-utils xdotool openbox imagemagick librsvg2-bin
+    appstream desktop-file-utils
     fonts-dejavu-core fonts-play fonts-jura
+    clang libclang-rt-14-dev
 "
 SUDO=
 if [ "$(id -u)" -ne 0 ]; then SUDO=sudo; fi

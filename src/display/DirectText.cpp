@@ -65,8 +65,10 @@ bool BothKerningLetters(uint8_t a, uint8_t b) {
     return kKerningLetters[a] && kKerningLetters[b];
 }
 
+// Word wrapping cuts after a blank, so the next line starts with the next word, and after these
+// marks.
 bool BreaksAfter(uint8_t c) {
-    return c == '!' || c == '+' || c == ',' || c == '-' || c == '.' || c == '=';
+    return c == kBlank || c == '!' || c == '+' || c == ',' || c == '-' || c == '.' || c == '=';
 }
 
 struct StartupFont {
@@ -227,7 +229,7 @@ Fit FitText(int x, const std::string& text, const Measure& measure) {
         if (i > 0) {
             const uint8_t previous = At(text, i - 1);
             if (clip.wrapMode == 1 && previous > kBlank) lastBreak = i;
-            if (clip.wrapMode == 2 && (c == kBlank || BreaksAfter(previous))) lastBreak = i;
+            if (clip.wrapMode == 2 && BreaksAfter(previous)) lastBreak = i;
         }
         const int advance = i + 1 < count ? measure.advance(c, At(text, i + 1)) : measure.width(c);
         if (position + advance > clip.right) {
@@ -263,8 +265,9 @@ void DrawStartupGlyph(const StartupFont& font, uint8_t code, int x, int y, const
     if (!glyph) return;
     const int firstColumn = std::max(0, box.left - x);
     const int endColumn = std::min(font.rowPixels, box.right - x);
-    const int firstRow = std::max(0, box.top - y);
-    const int endRow = std::min(font.height, box.bottom - y);
+    // Rows are limited by the target only: the clip window cuts text sideways.
+    const int firstRow = std::max(0, -y);
+    const int endRow = std::min(font.height, target.height - y);
     if (firstColumn >= endColumn || firstRow >= endRow) return;
     const Pixel colours[4] = {0, static_cast<Pixel>(TextColours[0]),
                               static_cast<Pixel>(TextColours[1]),
@@ -358,8 +361,9 @@ void DrawAddedGlyph(const AddedFont& font, uint8_t code, int x, int y, const Box
     const int columns = std::min(font.Width(code), font.rowPixels);
     const int firstColumn = std::max(0, box.left - x);
     const int endColumn = std::min(columns, box.right - x);
-    const int firstRow = std::max(0, box.top - y);
-    const int endRow = std::min(font.height, box.bottom - y);
+    // Rows are limited by the target only: the clip window cuts text sideways.
+    const int firstRow = std::max(0, -y);
+    const int endRow = std::min(font.height, target.height - y);
     if (firstColumn >= endColumn || firstRow >= endRow) return;
     for (int row = firstRow; row < endRow; ++row) {
         const uint8_t* source = glyph + row * font.rowBytes;

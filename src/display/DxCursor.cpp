@@ -35,6 +35,9 @@ int CurrentCursorImage = 1;
 // The rectangles of the last drawing, so that hiding restores exactly that area.
 Rect SavedSource{};
 Rect SavedDest{};
+// The pointer's pixels are on the screen now. Hiding it twice would put an old background over
+// whatever was drawn there since.
+bool CursorOnScreen = false;
 
 std::string CursorFile(int slot) {
     return slot == kHandCursor ? kHandFile : "Mouse\\mouse" + std::to_string(slot) + ".bmp";
@@ -125,6 +128,7 @@ void InitCursor() {
     if (CursorComposition) CursorComposition->SetColorKey(DDCKEY_SRCBLT, ColorKey{0, 0});
     CursorBackground = DxCreateVideoSurface(kCursorSurfaceSize, kCursorSurfaceSize);
     SavedSource = SavedDest = Rect{};
+    CursorOnScreen = false;
     RenderCursorImage();
 }
 
@@ -172,6 +176,7 @@ void DrawCursor(const Surface& surface) {
     SavedDest = dest;
     if (CursorBackground) CursorBackground->Blt(&source, surface, &dest, DDBLT_WAIT);
     surface->Blt(&dest, image, &source, DDBLT_KEYSRC | DDBLT_WAIT);
+    if (surface == PrimarySurface) CursorOnScreen = true;
 }
 
 Point CursorHotspot(int slot) {
@@ -180,7 +185,13 @@ Point CursorHotspot(int slot) {
 }
 
 void HideCursor(const Surface& surface) {
-    if (!CursorVisible || !surface || !CursorBackground || SavedDest.Empty()) return;
+    if (!surface || !CursorBackground || SavedDest.Empty()) return;
+    if (surface == PrimarySurface) {
+        if (!CursorOnScreen) return;
+        CursorOnScreen = false;
+    } else if (!CursorVisible) {
+        return;
+    }
     surface->Blt(&SavedDest, CursorBackground, &SavedSource, DDBLT_WAIT);
 }
 
@@ -192,6 +203,7 @@ bool RestoreCursorSurfaces() {
     if (lost) {
         // What the background surface held went with the screen it came from: draw afresh.
         SavedSource = SavedDest = Rect{};
+        CursorOnScreen = false;
         DrawCursor(PrimarySurface);
     }
     return true;
@@ -204,5 +216,6 @@ void ReleaseCursorSurfaces() {
     CursorBackground.reset();
     CursorComposition.reset();
     SavedSource = SavedDest = Rect{};
+    CursorOnScreen = false;
     CurrentCursorImage = 1;
 }

@@ -8,6 +8,7 @@
 #include "platform/gdi.h"
 #include "platform/kernel.h"
 #include "resources/data5.h"
+#include "services/ControlFiles.h"
 
 std::unique_ptr<DirectDraw> DDraw;
 WindowHandle MainWindow = kNoWindow;
@@ -26,6 +27,8 @@ namespace {
 constexpr int kRestoreAttempts = 5;
 constexpr uint32_t kRestorePauseMs = 50;
 constexpr char kErrorReport[] = "Error.rep";
+// A frame's time when no display paces the waits (60 frames a second).
+constexpr uint32_t kFrameWithoutDisplayMs = 16;
 } // namespace
 
 void InitDisplayUnit() {
@@ -39,6 +42,9 @@ void InitDisplayUnit() {
 
 void DxFlip() {
     if (!PrimarySurface) return;
+    // The flip hands the shown buffer back as the next frame's drawing target, and frames in
+    // play repaint only what moved in it: the pointer must be gone from it before it goes back.
+    HideCursor(PrimarySurface);
     DDResult result;
     do {
         result = PrimarySurface->Flip();
@@ -118,26 +124,59 @@ Surface DxCreateVideoSurface(int width, int height) {
     return CreateOffscreen(width, height, DDSCAPS_OFFSCREENPLAIN);
 }
 
+namespace {
+// The milliseconds of a performance-counter reading, exact for every 64-bit counter: whole
+// seconds and the remainder are scaled apart, since counter × 1000 overflows after months of
+// uptime with a nanosecond counter.
+uint32_t MillisecondsOfCounter(uint64_t counter, uint64_t frequency) {
+    constexpr uint64_t kMsPerSecond = 1000;
+    const uint64_t seconds = counter / frequency;
+    const uint64_t remainder = counter % frequency;
+    return static_cast<uint32_t>(seconds * kMsPerSecond + remainder * kMsPerSecond / frequency);
+}
+} // namespace
+
+void DxWaitForNextFrame() {
+    if (DDraw)
+        DDraw->WaitForVerticalBlank();
+    else
+        Sleep(kFrameWithoutDisplayMs);
+}
+
 uint32_t MsTimer() {
     uint64_t frequency = 0, counter = 0;
-    if (QueryPerformanceFrequency(frequency) && QueryPerformanceCounter(counter))
-        return static_cast<uint32_t>(counter * 1000 / frequency);
+    if (QueryPerformanceFrequency(frequency) && frequency != 0 && QueryPerformanceCounter(counter))
+        return MillisecondsOfCounter(counter, frequency);
     return GetTickCount();
+}
+
+void OpenEngineControlFile() {
+    if (ControlFileName.empty()) return;
+    ControlFileError = kControlFileOk;
+    if (OpenControlFile(ControlFileName) <= 0)
+        DxClose("Failed to load control file, error #" + std::to_string(ControlFileError));
 }
 
 void DxClose(const std::string& message) {
     WriteLog("DxClose launched");
+    // Handle 1 is the engine's own control file; an empty slot makes both calls do nothing.
+    constexpr int kEngineControlFile = 1;
+    SaveControlFile(kEngineControlFile, kSaveInOwnForm);
+    CloseControlFile(kEngineControlFile);
     if (!message.empty()) {
+        // A launcher or a script sees the failure too, not only a player who opens the report.
+        WriteErrorLine(message);
         HostFile report;
         if (report.Open(kErrorReport, HostFile::Mode::CreateTruncate)) {
-            const std::string line = message + "\n";
+            // Some reports run over several lines; nothing else in them may reach a terminal.
+            const std::string line = EscapeControlCharacters(message, true) + "\n";
             report.Write(line.data(), line.size());
             report.Close();
         }
     }
     if (ProgramHooks.ShutdownSound) ProgramHooks.ShutdownSound();
     FinalizeDisplay();
-    ExitProcess(0);
+    ExitProcess(message.empty() ? kNormalExitCode : kFatalExitCode);
 }
 
 void DxClose(DDResult result) { DxClose(std::string(DDResultText(result))); }

@@ -41,12 +41,21 @@ Surface DxCreateSystemSurface(int width, int height);
 Surface DxCreateVideoSurface(int width, int height);
 // Milliseconds from an arbitrary origin, truncated to 32 bits.
 uint32_t MsTimer();
+// Sleeps until the next display refresh and shows what changed: every pass of a loop that
+// waits for time to pass ends here, so waiting costs no processor time.
+void DxWaitForNextFrame();
 
 // ---- Program end ----
-// Writes the log line, the error report for a non-empty message, stops the sound and ends
-// the process; the display is released on the way out.
+// Writes the log line, the error report for a non-empty message (also on standard error), stops
+// the sound and ends the process: exit code 0 for a normal end, 1 after an error. The display is
+// released on the way out.
+constexpr int kNormalExitCode = 0;
+constexpr int kFatalExitCode = 1;
 [[noreturn]] void DxClose(const std::string& message);
 [[noreturn]] void DxClose(DDResult result);
+// Opens ControlFileName into handle 1 when it is set (inside DxInit); a file that cannot be
+// opened ends the program.
+void OpenEngineControlFile();
 // Releases every display object in reverse order of dependence (the display unit's finalisation).
 void FinalizeDisplay();
 

@@ -83,7 +83,7 @@ bool SaveMission() {
         return true;
     } catch (const EInOutError& error) {
         WriteLog(error.what());
-        const std::string& reason = LastWriteFailureText();
+        const std::string reason = LastSaveFailure();
         ShowSaveFailure(reason.empty() ? error.what() : reason);
         return false;
     }

@@ -10,20 +10,26 @@
 #include "frame/Ulog.h"
 #include "game/Random.h"
 #include "game/GameModes.h"
+#include "game/UStartMenu.h"
 #include "modes/UEffects.h"
 #include "modes/UModes.h"
 #include "platform/kernel.h"
 #include "resources/data5.h"
 #include "sound/USound.h"
 
-void InitUnits() {
+void InitUnits(const std::string& programFolder) {
     InitDirectText();
     CreateLog();
+    // The log belongs to the folder the program was started from; every other file (gamma,
+    // options, score tables, missions, "inf") to the program's own folder, which the units
+    // below read at once.
+    SetCurrentDirectory(programFolder);
     GammaInit();
     InitMessages();
     InitEffects();
     InitModes();
     CreateGameModes();
+    WindowClosingHook = SaveGameOnClose;
     ProgramHooks.PlaySound = PlaySound;
     ProgramHooks.ShutdownSound = [] {
         StopMusic();
@@ -33,7 +39,7 @@ void InitUnits() {
 }
 
 void PellorinBody(const std::string& programFolder) {
-    InitUnits();
+    InitUnits(programFolder);
     const WindowHandle window = StartProgramBody(programFolder, "Pellorin");
     SoundProgramFolder = programFolder;
     SeedRandom();

@@ -1,5 +1,10 @@
 // The editor's entry point.
 #include "frame/PellorinEditor.h"
+#include "frame/ProgramFrame.h"
 #include "platform/kernel.h"
 
-int main(int, char** argv) { PellorinEditorBody(ProgramFolder(argv[0])); }
+int main(int, char** argv) {
+    const std::string folder = ProgramFolder(argv[0]);
+    ChoosePlayerFolder(folder);
+    PellorinEditorBody(folder);
+}

@@ -1,5 +1,10 @@
 // The game's entry point.
 #include "frame/Pellorin.h"
+#include "frame/ProgramFrame.h"
 #include "platform/kernel.h"
 
-int main(int, char** argv) { PellorinBody(ProgramFolder(argv[0])); }
+int main(int, char** argv) {
+    const std::string folder = ProgramFolder(argv[0]);
+    ChoosePlayerFolder(folder);
+    PellorinBody(folder);
+}

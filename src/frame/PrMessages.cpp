@@ -23,17 +23,38 @@ namespace {
 
 constexpr uint32_t kInactiveSleepMs = 20;
 
-// A full queue keeps its oldest entries and drops the newest, except that a mouse movement
-// replaces the last queued movement: the pointer's position is read at delivery anyway, and
-// a button release must never be lost behind a flood of movements.
+// Removes one mouse movement to make room in a full queue: preferably one that another movement
+// follows at once, so the pair merges into the later one. Movements carry nothing that a later
+// one does not (the pointer's position is read at delivery), so losing one costs nothing, while
+// losing a key or a button message would leave a click undone or a button held.
+bool DropOneMovement() {
+    int victim = -1;
+    for (int i = 0; i < InputCount; ++i) {
+        if (InputQueue[i].message != WM_MOUSEMOVE) continue;
+        if (i + 1 < InputCount && InputQueue[i + 1].message == WM_MOUSEMOVE) {
+            victim = i;
+            break;
+        }
+        if (victim < 0) victim = i;
+    }
+    if (victim < 0) return false;
+    std::copy(InputQueue + victim + 1, InputQueue + InputCount, InputQueue + victim);
+    --InputCount;
+    return true;
+}
+
+// A full queue makes room by dropping movements. Only when it holds nothing but key and button
+// messages is the newest message lost.
 void QueueInput(uint32_t message, uint32_t wParam, int32_t lParam) {
     const TInputEvent event{static_cast<uint16_t>(message), lParam, wParam};
-    if (InputCount < kInputQueueCapacity) {
-        InputQueue[InputCount++] = event;
-        return;
+    if (InputCount == kInputQueueCapacity) {
+        if (message == WM_MOUSEMOVE && InputQueue[InputCount - 1].message == WM_MOUSEMOVE) {
+            InputQueue[InputCount - 1] = event;
+            return;
+        }
+        if (!DropOneMovement()) return;
     }
-    if (message == WM_MOUSEMOVE && InputQueue[InputCount - 1].message == WM_MOUSEMOVE)
-        InputQueue[InputCount - 1] = event;
+    InputQueue[InputCount++] = event;
 }
 
 TInputEvent TakeOldestInput() {
@@ -55,6 +76,8 @@ template <typename Call> void CallMode(Call call) {
 
 } // namespace
 
+void (*WindowClosingHook)() = nullptr;
+
 void InitMessages() {
     DispatchEnabled = true;
     InputCount = 0;
@@ -69,6 +92,7 @@ void InitMessages() {
 int32_t MainWndProc(WindowHandle window, uint32_t message, uint32_t wParam, int32_t lParam) {
     switch (message) {
     case WM_DESTROY:
+        if (WindowClosingHook) WindowClosingHook();
         DxClose("");
     case WM_ACTIVATE:
         WindowActive = LoWord(wParam) != WA_INACTIVE;

@@ -2,22 +2,45 @@
 #include "frame/ProgramFrame.h"
 
 #include <exception>
+#include <string>
 
 #include "display/DxUse.h"
 #include "frame/PrMessages.h"
 #include "frame/Ulog.h"
 #include "platform/kernel.h"
+#include "services/MissionFiles.h"
 
 namespace {
 constexpr int kRegistrationFailedExitCode = 255;
 constexpr uint32_t kMainLoopSleepMs = 5;
+// The folders the programs save into (settings, saved game, score tables, missions).
+constexpr const char* kSaveFolders[] = {"inf", kMissionFolder};
+
+// A save interrupted between writing its temporary file and renaming it leaves the temporary
+// behind; the file it was meant to replace is intact, so the temporary is only clutter.
+void RemoveInterruptedSaves() {
+    int removed = 0;
+    for (const char* folder : kSaveFolders)
+        removed += RemoveLeftoverTemporaries(folder);
+    if (removed > 0) WriteLog("Unfinished saves removed: " + std::to_string(removed));
+}
 } // namespace
+
+void ChoosePlayerFolder(const std::string& programFolder) {
+    if (FolderIsWritable(programFolder)) return;
+    const std::string player = DefaultPlayerFolder();
+    // With nowhere to write, saves fail one by one and say so; the program itself still runs.
+    if (player.empty() || !CreateDirectory(player)) return;
+    SetPlayerFolder(programFolder, player);
+}
 
 WindowHandle StartProgramBody(const std::string& programFolder, const tProgramStart& start) {
     WriteLog(start.FirstLogLine);
+    WriteLog("Files written to " + (PlayerFolder().empty() ? programFolder : PlayerFolder()));
     const std::string& className = start.ClassName;
     SetCurrentDirectory(programFolder);
     DeleteFile("Error.rep");
+    RemoveInterruptedSaves();
     WindowClass windowClass;
     windowClass.style = CS_HREDRAW | CS_VREDRAW;
     windowClass.windowProc = MainWndProc;

@@ -6,6 +6,10 @@
 
 #include "platform/winapi.h"
 
+// An installed copy cannot write beside itself: from here on everything the program writes goes
+// to the player's data folder, and reading looks there first. Call before the log is created.
+void ChoosePlayerFolder(const std::string& programFolder);
+
 // How one program starts: its window class (also the window's title), its first log line and
 // how it raises its priority.
 struct tProgramStart {
@@ -14,9 +18,9 @@ struct tProgramStart {
     void (*RaisePriority)();
 };
 
-// Logs the start, makes the program's folder current, deletes a stale "Error.rep", registers
-// the window class, creates the one pop-up window and raises the priority. Ends the process
-// with exit code 255 when the class cannot be registered.
+// Logs the start and where the program's files are written, makes the program's folder current,
+// deletes a stale "Error.rep", registers the window class, creates the one pop-up window and
+// raises the priority. Ends the process with exit code 255 when the class cannot be registered.
 WindowHandle StartProgramBody(const std::string& programFolder, const tProgramStart& start);
 // The game's start: "Program started" and its thread raised to the highest priority.
 WindowHandle StartProgramBody(const std::string& programFolder, const std::string& className);

@@ -10,12 +10,33 @@ std::string logPath;
 constexpr size_t kMaxLogLine = 255;
 constexpr char kLogName[] = "Log.txt";
 constexpr char kFirstLine[] = "Game log:\n";
+constexpr unsigned char kFirstPrintable = 32;
+constexpr unsigned char kDelete = 127;
+constexpr char kHexDigits[] = "0123456789ABCDEF";
 } // namespace
+
+std::string EscapeControlCharacters(const std::string& text, bool keepLineEnds) {
+    std::string escaped;
+    escaped.reserve(text.size());
+    for (const char c : text) {
+        const auto code = static_cast<unsigned char>(c);
+        const bool lineEnd = c == '\n' || c == '\r';
+        if ((code >= kFirstPrintable && code != kDelete) || (keepLineEnds && lineEnd)) {
+            escaped += c;
+            continue;
+        }
+        escaped += "\\x";
+        escaped += kHexDigits[code >> 4];
+        escaped += kHexDigits[code & 0xF];
+    }
+    return escaped;
+}
 
 void CreateLog() {
     // The log stays in the folder the program was started from, even after the program makes
-    // its own folder current: one log per run, where the user looks for it.
-    const std::string folder = GetCurrentDirectory();
+    // its own folder current: one log per run, where the user looks for it. An installed copy
+    // keeps it with the player's other files.
+    const std::string folder = PlayerFolder().empty() ? GetCurrentDirectory() : PlayerFolder();
     logPath = folder == "/" ? std::string("/") + kLogName : folder + "/" + kLogName;
     DeleteFile(logPath);
     HostFile file;
@@ -30,7 +51,7 @@ void WriteLog(const std::string& line) {
     if (!LoggingEnabled) return;
     HostFile file;
     if (!file.Open(logPath, HostFile::Mode::Append)) return;
-    std::string text = line.substr(0, kMaxLogLine);
+    std::string text = EscapeControlCharacters(line).substr(0, kMaxLogLine);
     text += '\n';
     file.Write(text.data(), text.size());
 }

@@ -11,5 +11,10 @@ void CreateLog();
 // Appends one line (at most 255 characters) when logging is enabled. Never fails loudly:
 // a line that cannot be written is dropped, so logging never changes what the program does.
 void WriteLog(const std::string& line);
+// The text with every control character (codes 0-31 and 127) written as "\xHH", line ends
+// too unless `keepLineEnds`: lines of the log and the error report carry names from outside
+// (resource names, script text), and a raw escape sequence in them would act on the terminal
+// of whoever prints the file.
+std::string EscapeControlCharacters(const std::string& text, bool keepLineEnds = false);
 // The host path of the log file, for tests and reports.
 const std::string& LogFilePath();

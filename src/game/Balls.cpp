@@ -314,7 +314,8 @@ void BallStep(int i, int dt) {
     tGameState& st = GameState;
     tBall& ball = st.Ball(i);
     if (st.simulation && ball.vy < 0 && ball.y < kTrialStillAboveY) return;
-    if (ball.lastBatHit + kCooldownMs < st.now) ball.cooldown = 0;
+    // Wide enough that a reading near the end of the int range cannot overflow.
+    if (static_cast<int64_t>(ball.lastBatHit) + kCooldownMs < st.now) ball.cooldown = 0;
 
     double length, angle;
     ToPolar(ball.vx, ball.vy, length, angle);

@@ -28,6 +28,7 @@ void tChooseMode::OpenHotRow() {
     LoadMissionLevels();
     if (MissionLevels.count > 0) {
         ScoreTableMission = CurrentMission;
+        DiscardSavedGame();
         SetMissionName(GameState, CurrentMission);
         NewGame(GameState);
         GameState.demo = 0;

@@ -46,10 +46,6 @@ enum : int { kLeftAligned = 1, kCentred = 2, kRightAligned = 3, kFixedPitchDigit
 
 constexpr const char* kTableMissingName = "Score table with an unusable name";
 
-std::string ScoreFilePath(const std::string& mission) {
-    return std::string(kMissionFolder) + "\\" + mission + kScoreFileExtension;
-}
-
 bool HasScoreExtension(const std::string& name) {
     const size_t length = std::strlen(kScoreFileExtension);
     return name.size() >= length &&
@@ -64,17 +60,60 @@ std::string ForFont(const std::string& text) {
     return mapped;
 }
 
-// Fills the next place of the store from one score file. The mission stored inside replaces the
-// one taken from the file name, unless it could not be a file name inside "Levels".
-void LoadScoreFile(const std::string& fileName) {
-    const std::string fromFileName =
-        UpperCaseName(fileName.substr(0, fileName.size() - std::strlen(kScoreFileExtension)));
-    if (!IsValidMissionName(fromFileName)) return;
-    if (ScoreTableCount >= kMaxScoreTables) {
-        WriteLog("Too many score tables: " + fileName + " ignored");
-        return;
+// The file in "Levels" each table is read from and written to (without the folder); empty for
+// a table that has no file yet. A table never writes to another table's file.
+std::string TableFiles[kMaxScoreTables + 1];
+
+std::string FileStem(const std::string& fileName) {
+    return fileName.substr(0, fileName.size() - std::strlen(kScoreFileExtension));
+}
+
+// A file named after its own mission is the table's true home.
+bool NamedAfter(const std::string& fileName, const std::string& mission) {
+    return UpperCaseName(FileStem(fileName)) == UpperCaseName(mission);
+}
+
+int TableOfMission(const std::string& mission) {
+    for (int t = 1; t <= ScoreTableCount; ++t)
+        if (TableMission(ScoreTables[t]) == mission) return t;
+    return 0;
+}
+
+bool FileClaimed(const std::string& fileName, int except) {
+    for (int t = 1; t <= ScoreTableCount; ++t)
+        if (t != except && UpperCaseName(TableFiles[t]) == UpperCaseName(fileName)) return true;
+    return false;
+}
+
+// A file name for a table that has none: its mission's name, or, when a file of that name
+// already exists or belongs to another table, the mission's name with a number. Empty when the
+// name cannot be a file name.
+std::string NewTableFile(int t) {
+    constexpr int kMaxNameTries = 100;
+    const std::string mission = TableMission(ScoreTables[t]);
+    for (int n = 1; n <= kMaxNameTries; ++n) {
+        const std::string stem = n == 1 ? mission : mission + " " + std::to_string(n);
+        const std::string fileName = stem + kScoreFileExtension;
+        if (!IsValidMissionName(stem)) return "";
+        if (!FileClaimed(fileName, t) &&
+            !FileExists(std::string(kMissionFolder) + "\\" + fileName))
+            return fileName;
     }
-    tScoreTable& table = ScoreTables[ScoreTableCount + 1];
+    return "";
+}
+
+void LogDuplicate(const std::string& fileName, const std::string& mission) {
+    WriteLog("Score table " + fileName + " repeats mission " + mission + ": left as it is");
+}
+
+// Fills the next place of the store from one score file. The mission stored inside replaces the
+// one taken from the file name, unless it could not be a file name inside "Levels". A second
+// file claiming a mission already loaded is left out and never written (the file named after
+// the mission wins over one that is not).
+void LoadScoreFile(const std::string& fileName) {
+    const std::string fromFileName = UpperCaseName(FileStem(fileName));
+    if (!IsValidMissionName(fromFileName)) return;
+    static tScoreTable table;
     std::memset(&table, 0, sizeof table);
     SetDefaultEntries(table);
     WriteShortString(table.Mission, fromFileName);
@@ -88,7 +127,24 @@ void LoadScoreFile(const std::string& fileName) {
         WriteLog(std::string(kTableMissingName) + ": " + fileName);
         WriteShortString(table.Mission, fromFileName);
     }
+    const std::string mission = TableMission(table);
+    if (const int earlier = TableOfMission(mission)) {
+        if (NamedAfter(fileName, mission) && !NamedAfter(TableFiles[earlier], mission)) {
+            LogDuplicate(TableFiles[earlier], mission);
+            ScoreTables[earlier] = table;
+            TableFiles[earlier] = fileName;
+        } else {
+            LogDuplicate(fileName, mission);
+        }
+        return;
+    }
+    if (ScoreTableCount >= kMaxScoreTables) {
+        WriteLog("Too many score tables: " + fileName + " ignored");
+        return;
+    }
     ++ScoreTableCount;
+    ScoreTables[ScoreTableCount] = table;
+    TableFiles[ScoreTableCount] = fileName;
 }
 } // namespace
 
@@ -109,6 +165,8 @@ void SetDefaultEntries(tScoreTable& table) {
 
 void LoadScoreTables() {
     ScoreTableCount = 0;
+    for (std::string& file : TableFiles)
+        file.clear();
     for (const DirectoryEntry& entry : ListDirectory(kMissionFolder))
         if (!entry.isDirectory && HasScoreExtension(entry.name)) LoadScoreFile(entry.name);
 }
@@ -119,6 +177,7 @@ int FindOrCreateTable(const std::string& mission) {
     int t = kOverflowTable;
     if (ScoreTableCount < kMaxScoreTables) {
         t = ++ScoreTableCount;
+        TableFiles[t].clear();
     } else if (TableMission(ScoreTables[kOverflowTable]) == mission) {
         return kOverflowTable;
     } else {
@@ -137,7 +196,13 @@ void SaveScoreTables() {
         // A name from outside (a saved game, a score file) that would lead out of "Levels"
         // never becomes a path.
         if (!IsValidMissionName(mission)) continue;
-        if (!WriteFileAtomically(ScoreFilePath(mission), &ScoreTables[t], sizeof(tScoreTable)))
+        if (TableFiles[t].empty()) TableFiles[t] = NewTableFile(t);
+        if (TableFiles[t].empty()) {
+            WriteLog("No file name for score table " + mission + ": kept for this run only");
+            continue;
+        }
+        const std::string path = std::string(kMissionFolder) + "\\" + TableFiles[t];
+        if (!WriteFileAtomically(path, &ScoreTables[t], sizeof(tScoreTable)))
             WriteLog("Can't save score table " + mission);
     }
 }

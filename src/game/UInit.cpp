@@ -75,8 +75,10 @@ void tInitMode::LoadEverything() {
     MesMode->Load();
     OptionsMode->Load();
 
-    while (MsTimer() - t0 <= kInitScreenMinimumMs)
+    while (MsTimer() - t0 <= kInitScreenMinimumMs) {
         ProcessMessages();
+        DxWaitForNextFrame();
+    }
     // Presses made while loading belong to no screen, a key still waiting for its character
     // included: the pump would hand it to the menu at its first idle moment.
     InputCount = 0;

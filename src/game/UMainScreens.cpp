@@ -17,7 +17,9 @@ void PushStartMenu() {
     PushMode(StartMenuMode);
 }
 
+// The game has ended: it can no longer be continued, now or at the next start.
 void HideResume() {
+    DiscardSavedGame();
     StartMenuMode->Buttons[kResumeButton].Visible = false;
     StartMenuMode->Buttons[kDemonstrationButton].Visible = true;
 }

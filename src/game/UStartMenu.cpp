@@ -15,6 +15,7 @@
 #include "game/UOptions.h"
 #include "modes/UMessage.h"
 #include "platform/kernel.h"
+#include "services/Errors.h"
 #include "services/MissionFiles.h"
 #include "sound/USound.h"
 
@@ -26,14 +27,11 @@ constexpr int kAboveCentre = 30;
 constexpr int kOverInitScreen = 50;
 constexpr uint32_t kMusicFadeStepMs = 120;
 constexpr const char* kFirstMission = "TUTORIAL";
+constexpr const char* kSaveFailedTitle = "SAVE FAILED";
+constexpr const char* kQuitAnyway = "Quit anyway?";
 constexpr const char* kDemonstrationMissions[] = {"STAR RAID", "INVASION", "NEMESIS"};
 constexpr int kDemonstrationMissionCount = 3;
-constexpr int kMaxShotKind = kWavyShot;
-constexpr int kMaxItemKind = kBonusKinds;
-
-bool InRange(int64_t value, int64_t low, int64_t high) {
-    return value >= low && value <= high;
-}
+constexpr int kFirstDemonstrationLevel = 2;
 
 // Starts play of the game record's mission from the menu.
 void BeginPlay(tGameState& state, const std::string& mission, bool demonstration) {
@@ -44,24 +42,8 @@ void BeginPlay(tGameState& state, const std::string& mission, bool demonstration
 }
 } // namespace
 
-bool SavedGameUsable(const tGameState& state) {
-    if (!InRange(state.ballCount, 0, kMaxBalls) || !InRange(state.maxBalls, 0, kMaxBalls) ||
-        !InRange(state.shotCount, 0, kMaxShots) || !InRange(state.itemCount, 0, kMaxItems) ||
-        !InRange(state.level, 1, kMaxMissionLevels) || state.lives < 0 ||
-        !InRange(state.cannonsLeft, 0, kGridColumns * kGridRows) ||
-        !InRange(state.batX, 0, kBatMaxX))
-        return false;
-    for (int i = 1; i <= state.shotCount; ++i)
-        if (!InRange(state.Shot(i).kind, kStraightShot, kMaxShotKind)) return false;
-    for (int i = 1; i <= state.itemCount; ++i)
-        if (!InRange(state.Item(i).kind, kMoneyItem, kMaxItemKind)) return false;
-    return IsValidMissionName(MissionNameOf(state));
-}
-
-bool SaveGameState() {
-    if (WriteFileAtomically(kSavedGameFile, &GameState, sizeof GameState)) return true;
-    WriteLog("Can't save the game in progress");
-    return false;
+void SaveGameOnClose() {
+    if (StartMenuMode && StartMenuMode->Buttons[kResumeButton].Visible) SaveGameState();
 }
 
 void LandOn(tmode* below) {
@@ -91,8 +73,9 @@ void tStartMenuMode::Load() {
     Buttons[kDemonstrationButton].Visible = !Buttons[kResumeButton].Visible;
 }
 
-// A game left by quitting is offered once, at the next start: the file goes as soon as it has
-// been taken in. Files that cannot be a game record stay where they are, unused.
+// A game left by quitting is offered at every start until it ends or a new game replaces it:
+// the file stays on disk while the game is played, so a crash or a lost save keeps it. Files
+// that cannot be a game record, or whose mission cannot be read, stay where they are, unused.
 void tStartMenuMode::RestoreSavedGame() {
     Buttons[kResumeButton].Visible = false;
     if (!FileExists(kSavedGameFile)) return;
@@ -104,11 +87,22 @@ void tStartMenuMode::RestoreSavedGame() {
         WriteLog("Saved game refused");
         return;
     }
+    const std::string mission = MissionNameOf(saved);
+    static tMissionLevels levels;
+    try {
+        if (!ReadMission(mission, levels)) {
+            WriteLog("Saved game's mission not found: " + mission);
+            return;
+        }
+    } catch (const EInOutError&) {
+        WriteLog("Saved game's mission can't be read: " + mission);
+        return;
+    }
+    SettleSavedGame(saved);
     GameState = saved;
-    DeleteFile(kSavedGameFile);
-    CurrentMission = MissionNameOf(GameState);
+    MissionLevels = levels;
+    CurrentMission = mission;
     ScoreTableMission = CurrentMission;
-    LoadMissionLevels();
     Buttons[kResumeButton].Visible = true;
 }
 
@@ -167,6 +161,7 @@ void tStartMenuMode::ButtonClick(int button) {
 
 void tStartMenuMode::StartFirstGame() {
     AttentionMode->Load();
+    DiscardSavedGame();
     CurrentMission = kFirstMission;
     LoadMissionLevels();
     SetMissionName(GameState, CurrentMission);
@@ -178,10 +173,22 @@ void tStartMenuMode::StartFirstGame() {
     Buttons[kDemonstrationButton].Visible = false;
 }
 
+// The demonstration plays a level after the first, so only a mission with a second level can
+// give one: the random pick moves on to the next mission that has one.
 void tStartMenuMode::StartDemonstration() {
     NewGame(GameState);
-    CurrentMission = kDemonstrationMissions[RandInt(kDemonstrationMissionCount)];
-    LoadMissionLevels();
+    const int pick = RandInt(kDemonstrationMissionCount);
+    bool found = false;
+    for (int i = 0; i < kDemonstrationMissionCount && !found; ++i) {
+        CurrentMission = kDemonstrationMissions[(pick + i) % kDemonstrationMissionCount];
+        LoadMissionLevels();
+        found = MissionLevels.count >= kFirstDemonstrationLevel;
+    }
+    if (!found) {
+        WriteLog("No demonstration mission has a second level");
+        EnterTime = MsTimer(); // asks again after the next idle wait, not every frame
+        return;
+    }
     BeginPlay(GameState, CurrentMission, true);
     // Any level but the first: StartLevel moves on from the one set here.
     GameState.level = 1 + RandInt(MissionLevels.count - 1);
@@ -191,7 +198,10 @@ void tStartMenuMode::StartDemonstration() {
 
 void tStartMenuMode::Quit() {
     if (!Question("CONFIRM EXIT", "Are you really want to quit?", "")) return;
-    if (Buttons[kResumeButton].Visible) SaveGameState();
+    // A game that cannot be saved is lost by quitting: the player decides, knowing why.
+    if (Buttons[kResumeButton].Visible && !SaveGameState() &&
+        !Question(kSaveFailedTitle, "Can't save the game: " + LastSaveFailure(), kQuitAnyway))
+        return;
     // The music dies away; the lowered volume is never saved.
     while (Options.MusicVolume > kMinSetting) {
         --Options.MusicVolume;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "game/GameState.h"
+#include "game/SavedGame.h"
 #include "modes/UWindowedMode.h"
 
 // Buttons of the menu's layout.
@@ -17,7 +18,6 @@ constexpr int kQuitButton = 5;
 constexpr int kUnusedButton = 6;
 constexpr int kDemonstrationButton = 7;
 
-constexpr const char* kSavedGameFile = "inf\\game.inf";
 constexpr const char* kFirstGameMarkerFile = "inf\\wasinfo.inf";
 // Idle time after which the menu starts a demonstration when no game can be continued.
 constexpr uint32_t kDemonstrationDelayMs = 8000;
@@ -42,12 +42,9 @@ class tStartMenuMode : public tWindowedMode {
 
 extern tStartMenuMode* StartMenuMode;
 void CreateStartMenuMode();
-
-// True when a saved game record can be played: every count and list inside its capacity, a
-// level a mission can have, a mission name that stays a file name inside "Levels".
-bool SavedGameUsable(const tGameState& state);
-// Writes the game record to "inf\game.inf" atomically; false (and logged) when it failed.
-bool SaveGameState();
+// The window closed or the session ended: a game that can be continued is saved as quitting
+// would save it.
+void SaveGameOnClose();
 
 // Makes the two-entry stack `below` + the current mode and pops to `below`, entering it.
 void LandOn(tmode* below);

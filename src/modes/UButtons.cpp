@@ -1,19 +1,22 @@
 // The buttons and input fields every mode inherits: layout, images, hover, press, click, hot
 // keys, field editing and the blinking caret.
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
-#include <sstream>
+#include <optional>
 
 #include "display/DirectText.h"
 #include "display/DxUse.h"
 #include "display/ProgramHooks.h"
 #include "display/UColors.h"
 #include "frame/PrMessages.h"
+#include "frame/Ulog.h"
 #include "modes/UModes.h"
 #include "platform/gdi.h"
 #include "platform/kernel.h"
 #include "resources/Files.h"
 #include "resources/data5.h"
+#include "services/LayoutNumbers.h"
 #include "services/MyServis.h"
 
 namespace {
@@ -25,6 +28,10 @@ constexpr uint16_t kTransparentKeyHigh = 16;
 constexpr int kDefaultFieldFont = 1;
 constexpr uint32_t kNumpad4 = VK_NUMPAD0 + 4;
 constexpr uint32_t kNumpad6 = VK_NUMPAD0 + 6;
+
+// x, y, width, height, hot key, transparent.
+constexpr int kButtonLayoutValues = 6;
+constexpr int kLastVirtualKey = 255;
 
 constexpr int kEscape = 27;
 constexpr int kBackspace = 8;
@@ -50,6 +57,12 @@ std::string ToFontCodePage(const std::string& text) {
     for (char& c : mapped)
         c = static_cast<char>(Win1251ToCp866(static_cast<uint8_t>(c)));
     return mapped;
+}
+
+// Modes set a field's text directly (a prefilled name, a cleared field), so the caret may point
+// past its end until the next key: every edit starts from a caret inside the text.
+void ClampCaret(tinputfield& field) {
+    field.Caret = std::clamp(field.Caret, 0, static_cast<int>(field.Text.size()));
 }
 
 int FieldTextWidth(const tinputfield& field, const std::string& text) {
@@ -81,20 +94,36 @@ int tmode::FieldAt(int x, int y) const {
 
 void tmode::LoadButtonLayout() {
     ButtonCount = 0;
+    const std::string file = "modes\\" + Name + "\\buttons.inf";
     std::vector<uint8_t> bytes;
-    if (!ReadWholeFile("modes\\" + Name + "\\buttons.inf", bytes)) return;
-    std::istringstream lines(std::string(bytes.begin(), bytes.end()));
-    std::string line;
-    int wanted = 0;
-    if (!std::getline(lines, line) || !(std::istringstream(line) >> wanted)) return;
+    if (!ReadWholeFile(file, bytes)) return;
+    LayoutNumbers numbers(bytes);
+    const std::optional<int> wanted = numbers.Next(kMaxButtons);
+    numbers.SkipRestOfLine();
+    if (!wanted) {
+        WriteLog("No button count in " + file);
+        return;
+    }
     // The table has 32 places: a layout that names more keeps its first 32 buttons.
-    if (wanted > kMaxButtons) wanted = kMaxButtons;
-    for (int i = 1; i <= wanted && std::getline(lines, line); ++i) {
-        std::istringstream fields(line);
+    for (int i = 1; i <= *wanted; ++i) {
+        int values[kButtonLayoutValues];
+        for (int& value : values) {
+            const std::optional<int> number = numbers.Next(kLayoutExtent);
+            if (!number) {
+                WriteLog("Button " + std::to_string(i) + " incomplete in " + file);
+                return;
+            }
+            value = *number;
+        }
+        numbers.SkipRestOfLine();
         tbutton& b = Buttons[i];
-        int transparent = 0;
-        if (!(fields >> b.X >> b.Y >> b.Width >> b.Height >> b.HotKey >> transparent)) break;
-        b.Transparent = transparent != 0;
+        b.X = values[0];
+        b.Y = values[1];
+        b.Width = values[2];
+        b.Height = values[3];
+        // Virtual-key codes are bytes; anything else could never be pressed.
+        b.HotKey = values[4] > 0 && values[4] <= kLastVirtualKey ? static_cast<uint32_t>(values[4]) : 0;
+        b.Transparent = values[5] != 0;
         b.Visible = true;
         b.HandCursor = false;
         b.PressSound = kDefaultPressSound;
@@ -187,6 +216,7 @@ void tmode::KeyDown(uint32_t key, int character) {
         !Fields[FocusedField].Visible)
         return;
     tinputfield& f = Fields[FocusedField];
+    ClampCaret(f);
     int insert = -1;
     if (key == VK_DELETE || (key >= VK_NUMPAD0 && key <= VK_NUMPAD9)) {
         if (key == VK_DELETE) {

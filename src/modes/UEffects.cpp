@@ -73,18 +73,18 @@ int Progress(uint32_t start, int duration, int scale) {
     return static_cast<int>(std::min<uint64_t>(elapsed * scale / duration, 1u << 30));
 }
 
-// Makes what was written into the locked screen reach the display: a real screen shows its
-// memory continuously, ours is shown where the display object presents.
+// Makes what was written into the locked screen reach the display at the next refresh: a real
+// screen shows its memory continuously, ours is shown where the display object presents.
 void ShowScreen() {
     if (!DDraw || !PrimarySurface) return;
     SurfaceDesc desc;
     PrimarySurface->Unlock();
     PrimarySurface->Lock(nullptr, desc, DDLOCK_WAIT);
-    DDraw->PresentPendingFrame();
+    DxWaitForNextFrame();
 }
 
 void WaitForBlank() {
-    if (DDraw) DDraw->WaitForVerticalBlank();
+    DxWaitForNextFrame();
 }
 
 // Copies `from` of `source` to (x, y) of `dest`, leaving out what lies off either surface: the

@@ -29,11 +29,11 @@ void CreateMessageMode() {
     MesMode = &instance;
 }
 
+// The box starts as a notice from its creation; the first load leaves the kind alone, so a
+// caller that sets a question before anything loaded the box still gets a question.
 void tMesMode::Load() {
-    const bool first = !Loaded;
     Name = "Message";
     tWindowedMode::Load();
-    if (first) Kind = kNotice;
 }
 
 void tMesMode::Enter() {

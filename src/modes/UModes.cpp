@@ -78,7 +78,8 @@ void RunModal(tmode* mode) {
     DispatchEnabled = true;
     while (CurrentMode() == mode) {
         ProcessMessages();
-        Sleep(0);
+        // Queued input is taken one event a pass and must not wait a frame per event.
+        if (InputCount == 0) DxWaitForNextFrame();
     }
     DispatchEnabled = false;
 }

@@ -11,6 +11,9 @@ constexpr int kMaxFields = 32;
 constexpr int kModeStackCapacity = 1024;
 constexpr int kDefaultPressSound = 10;
 constexpr int kDefaultHoverSound = 11;
+// Layout positions and sizes are read up to this far from zero: far beyond any screen, and small
+// enough that the sums made of them (a button's right edge) never overflow.
+constexpr int kLayoutExtent = 1 << 20;
 
 struct tbutton {
     Surface HoverImage;

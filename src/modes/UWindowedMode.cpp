@@ -2,14 +2,15 @@
 #include "modes/UWindowedMode.h"
 
 #include <algorithm>
-#include <sstream>
+#include <optional>
 #include <vector>
 
 #include "display/DxUse.h"
 #include "display/UColors.h"
+#include "frame/Ulog.h"
 #include "platform/kernel.h"
 #include "resources/data5.h"
-#include "services/Errors.h"
+#include "services/LayoutNumbers.h"
 
 int WindowOffsetY = 0;
 
@@ -41,23 +42,40 @@ void ChangePixels(const Surface& surface, int left, int top, int right, int bott
     }
     surface->Unlock();
 }
+
+// Every windowed mode needs its size, and the window cannot be drawn without it: the program
+// ends with the reason, as for an image that cannot be loaded.
+[[noreturn]] void BadSizeFile(const std::string& message) {
+    WriteLog(message);
+    DxClose(message);
+}
 } // namespace
+
+void tWindowedMode::ReadWindowSize() {
+    const std::string file = "Modes\\" + Name + "\\size.inf";
+    std::vector<uint8_t> bytes;
+    if (!ReadWholeFile(file, bytes)) BadSizeFile("Can't read " + file);
+    LayoutNumbers numbers(bytes);
+    const std::optional<int> width = numbers.Next(kLayoutExtent);
+    const std::optional<int> height = numbers.Next(kLayoutExtent);
+    if (!width || !height) BadSizeFile("No window size in " + file);
+    if (*width <= 0 || *height <= 0) BadSizeFile("Window size out of range in " + file);
+    // A window larger than the screen is placed at 0 anyway; nothing beyond the screen shows.
+    Width = std::min(*width, kScreenWidth);
+    Height = std::min(*height, kScreenHeight);
+    if (const std::optional<int> third = numbers.Next(kLayoutExtent)) {
+        Grab = *third != 0;
+        Transparent = *third == 0;
+    } else {
+        Grab = false;
+        Transparent = false;
+    }
+}
 
 void tWindowedMode::Load() {
     if (!Loaded) {
         Shadow = true;
-        std::vector<uint8_t> bytes;
-        const std::string sizeFile = "Modes\\" + Name + "\\size.inf";
-        if (!ReadWholeFile(sizeFile, bytes)) throw EInOutError("cannot read", sizeFile);
-        std::istringstream numbers(std::string(bytes.begin(), bytes.end()));
-        if (!(numbers >> Width >> Height)) throw EFormatError("malformed " + sizeFile);
-        int third = 0;
-        if (numbers >> third) {
-            Grab = third != 0;
-            Transparent = third == 0;
-        } else {
-            Grab = false;
-        }
+        ReadWindowSize();
         X = std::max(0, (kScreenWidth - Width) / 2);
         Y = std::max(0, (kScreenHeight - Height) / 2 - kAboveCentre + WindowOffsetY);
         WindowSurface = DxCreateSystemSurface(kScreenWidth, kScreenHeight);

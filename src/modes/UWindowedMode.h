@@ -19,6 +19,9 @@ class tWindowedMode : public tmode {
     void Load() override;
 
   private:
+    // "size.inf": width, height and the optional third value; a missing, unreadable or
+    // malformed file ends the program with a report naming it.
+    void ReadWindowSize();
     void ComposeWindowSurface();
     void DrawShadow();
 };

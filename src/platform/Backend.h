@@ -33,9 +33,17 @@ class Backend {
     virtual PixelFormat DisplayFormat() const = 0;
     // Appends the window messages for everything the OS reported since the last call.
     virtual void PumpEvents(std::vector<Msg>& out) = 0;
-    // Shows a 16-bit frame. `changed` bounds the rows and columns that differ from the frame
-    // shown before; a backend may upload only that part.
-    virtual void Present(const uint16_t* pixels, int width, int height, const Rect& changed) = 0;
+    // Shows a 16-bit frame. `changed` lists the areas (they may overlap) outside which the frame
+    // equals the one shown before; a backend may send only those.
+    virtual void Present(const uint16_t* pixels, int width, int height,
+                         const std::vector<Rect>& changed) = 0;
+    // One display refresh in microseconds: loops that wait for time to pass sleep until the
+    // next one.
+    virtual uint32_t RefreshMicros() const = 0;
+    // Frames are shown at most this often (microseconds); 0 shows every change at once.
+    virtual uint32_t PresentMicros() const = 0;
+    // How frames reach the screen, for the log.
+    virtual std::string Presentation() const = 0;
     virtual void WarpPointer(int x, int y) = 0;
     virtual void SetSystemCursorVisible(bool visible) = 0;
     virtual void ShowMessageBox(const std::string& caption, const std::string& text) = 0;

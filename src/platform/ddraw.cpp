@@ -2,7 +2,9 @@
 #include "platform/ddraw.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
+#include <utility>
 
 #include "platform/Backend.h"
 #include "platform/gdi.h"
@@ -14,11 +16,43 @@ size_t videoMemoryBudget = kDefaultVideoMemory;
 
 constexpr int kBytesPerPixel = 2;
 
+constexpr uint32_t kMicrosPerMilli = 1000;
+// Changed areas kept apart before new ones are merged into the nearest: a frame of play has a
+// handful (balls, bat, pointer, texts), and each costs one rectangle sent to the screen.
+constexpr size_t kMostChangedAreas = 24;
+
 Rect Union(const Rect& a, const Rect& b) {
     if (a.Empty()) return b;
     if (b.Empty()) return a;
     return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
             std::max(a.bottom, b.bottom)};
+}
+
+int64_t Area(const Rect& r) { return static_cast<int64_t>(r.Width()) * r.Height(); }
+
+// Overlapping or sharing an edge: one rectangle covers both at no extra cost.
+bool Touching(const Rect& a, const Rect& b) {
+    return a.left <= b.right && b.left <= a.right && a.top <= b.bottom && b.top <= a.bottom;
+}
+
+uint64_t NowMicros() {
+    Backend& backend = CurrentBackend();
+    const uint64_t frequency = backend.PerformanceFrequency();
+    const uint64_t counter = backend.PerformanceCounter();
+    if (frequency == 0) return static_cast<uint64_t>(backend.TickCount()) * kMicrosPerMilli;
+    return counter / frequency * 1000000 + counter % frequency * 1000000 / frequency;
+}
+
+// The first and one past the last column where two rows differ; equal rows give {0, 0}.
+std::pair<int, int> DifferingColumns(const uint16_t* a, const uint16_t* b, int width) {
+    int left = 0;
+    while (left < width && a[left] == b[left])
+        ++left;
+    if (left == width) return {0, 0};
+    int right = width;
+    while (a[right - 1] == b[right - 1])
+        --right;
+    return {left, right};
 }
 
 bool Inside(const Rect& r, int width, int height) {
@@ -128,7 +162,21 @@ DDResult DirectDraw::CreateSurface(const SurfaceDesc& desc, Surface& surface) {
 }
 
 DDResult DirectDraw::WaitForVerticalBlank() {
-    PresentPendingFrame();
+    Backend& backend = CurrentBackend();
+    const uint32_t refresh = backend.RefreshMicros();
+    if (refresh != 0) {
+        const uint64_t now = NowMicros();
+        const uint64_t due = lastBlankMicros_ + refresh;
+        // Counting from the last refresh rather than from now keeps the average pace exact
+        // although sleeps come in whole milliseconds; a caller that fell behind starts afresh.
+        if (lastBlankMicros_ != 0 && due > now && due - now <= refresh) {
+            backend.Sleep(static_cast<uint32_t>((due - now + kMicrosPerMilli - 1) / kMicrosPerMilli));
+            lastBlankMicros_ = due;
+        } else {
+            lastBlankMicros_ = now;
+        }
+    }
+    ShowChanges();
     return DD_OK;
 }
 
@@ -142,11 +190,53 @@ void DirectDraw::LoseVideoSurfaces() {
 }
 
 void DirectDraw::PresentPendingFrame() {
-    if (!primary_ || dirty_.Empty() || primary_->lost_) return;
-    const Rect changed = dirty_;
-    dirty_ = {};
-    CurrentBackend().Present(primary_->pixels_.data(), primary_->width_, primary_->height_,
-                             changed);
+    if (!primary_ || dirty_.empty() || primary_->lost_) return;
+    const uint32_t interval = CurrentBackend().PresentMicros();
+    if (interval != 0 && NowMicros() < nextPresentMicros_) return;
+    ShowChanges();
+}
+
+void DirectDraw::ShowChanges() {
+    if (!primary_ || dirty_.empty() || primary_->lost_) return;
+    Backend& backend = CurrentBackend();
+    const uint32_t interval = backend.PresentMicros();
+    if (interval != 0) {
+        const uint64_t now = NowMicros();
+        // The next slot follows this one's, so presents keep the display's rate on average
+        // although the callers come at their own times; one that fell behind starts afresh.
+        nextPresentMicros_ =
+            now >= nextPresentMicros_ + interval ? now + interval : nextPresentMicros_ + interval;
+    }
+    const std::vector<Rect> changed = std::move(dirty_);
+    dirty_.clear();
+    backend.Present(primary_->pixels_.data(), primary_->width_, primary_->height_, changed);
+}
+
+void DirectDraw::AddChange(const Rect& area) {
+    Rect merged{std::max(area.left, 0), std::max(area.top, 0), std::min(area.right, modeWidth_),
+                std::min(area.bottom, modeHeight_)};
+    if (merged.Empty()) return;
+    for (size_t i = 0; i < dirty_.size();) {
+        if (Touching(dirty_[i], merged)) {
+            merged = Union(merged, dirty_[i]);
+            dirty_.erase(dirty_.begin() + static_cast<ptrdiff_t>(i));
+            i = 0;
+        } else {
+            ++i;
+        }
+    }
+    if (dirty_.size() < kMostChangedAreas) {
+        dirty_.push_back(merged);
+        return;
+    }
+    // Full: the area joins the one it enlarges least.
+    size_t best = 0;
+    int64_t leastGrowth = INT64_MAX;
+    for (size_t i = 0; i < dirty_.size(); ++i) {
+        const int64_t growth = Area(Union(dirty_[i], merged)) - Area(dirty_[i]);
+        if (growth < leastGrowth) leastGrowth = growth, best = i;
+    }
+    dirty_[best] = Union(dirty_[best], merged);
 }
 
 void DirectDraw::ForgetSurface(DirectDrawSurface* surface) {
@@ -170,7 +260,7 @@ DirectDrawSurface::~DirectDrawSurface() {
 }
 
 void DirectDrawSurface::Changed(const Rect& area) {
-    if (primary_ && owner_) owner_->dirty_ = Union(owner_->dirty_, area);
+    if (primary_ && owner_) owner_->AddChange(area);
 }
 
 DDResult DirectDrawSurface::Lock(const Rect* area, SurfaceDesc& desc, uint32_t) {
@@ -289,16 +379,24 @@ DDResult DirectDrawSurface::Flip(const Surface&, uint32_t) {
     if (!primary_ || !back) return DDERR_INVALIDPARAMS;
     if (lost_ || back->lost_) return DDERR_SURFACELOST;
     pixels_.swap(back->pixels_);
-    // Only rows that differ from the frame shown before need to reach the screen.
-    int first = height_, last = -1;
+    // Only what differs from the frame shown before needs to reach the screen: each run of
+    // changed rows, as wide as its changes.
     const size_t rowBytes = static_cast<size_t>(width_) * kBytesPerPixel;
-    for (int y = 0; y < height_; ++y) {
-        if (std::memcmp(Row(y), back->Row(y), rowBytes) != 0) {
-            first = std::min(first, y);
-            last = y;
+    for (int y = 0; y < height_;) {
+        if (std::memcmp(Row(y), back->Row(y), rowBytes) == 0) {
+            ++y;
+            continue;
         }
+        Rect band{width_, y, 0, y};
+        for (; y < height_; ++y) {
+            const auto [left, right] = DifferingColumns(Row(y), back->Row(y), width_);
+            if (left == right) break;
+            band.left = std::min(band.left, left);
+            band.right = std::max(band.right, right);
+        }
+        band.bottom = y;
+        Changed(band);
     }
-    if (last >= 0) Changed({0, first, width_, last + 1});
     return DD_OK;
 }
 

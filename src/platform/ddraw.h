@@ -186,6 +186,8 @@ class DirectDraw {
     DDResult SetCooperativeLevel(WindowHandle window, uint32_t flags);
     DDResult SetDisplayMode(int width, int height, int bitsPerPixel);
     DDResult CreateSurface(const SurfaceDesc& desc, Surface& surface);
+    // Sleeps until the next display refresh is due, then shows what changed: the pace of every
+    // loop that waits for time to pass.
     DDResult WaitForVerticalBlank();
 
     // Video memory in bytes that is still free; for tests and logs.
@@ -196,9 +198,12 @@ class DirectDraw {
     void LoseVideoSurfaces();
     void Reactivated() { active_ = true; }
 
-    // Shows what changed on the primary surface since the last time; called where a real
-    // display would have scanned out (the message pump, sleeps, vertical blank).
+    // Shows what changed on the primary surface since the last time, at most once per display
+    // refresh (a change held back is shown by a later call); called where a real display would
+    // have scanned out (the message pump, sleeps, vertical blank).
     void PresentPendingFrame();
+    // The areas of the primary surface changed since the last present.
+    const std::vector<Rect>& PendingChanges() const { return dirty_; }
 
     // Tests: the next `count` calls of Restore fail even while active.
     void FailNextRestores(int count) { failRestores_ = count; }
@@ -210,11 +215,16 @@ class DirectDraw {
     void ForgetSurface(DirectDrawSurface* surface);
 
     void TrackSurface(DirectDrawSurface* surface) { surfaces_.push_back(surface); }
+    // Adds an area of the primary surface to the changes waiting to be shown.
+    void AddChange(const Rect& area);
+    void ShowChanges();
 
     bool exclusive_ = false;
     bool active_ = true;
     int failRestores_ = 0;
-    Rect dirty_{};
+    std::vector<Rect> dirty_;
+    uint64_t nextPresentMicros_ = 0; // the earliest time the next present may happen
+    uint64_t lastBlankMicros_ = 0;   // the refresh the last wait for one ended at
     std::vector<DirectDrawSurface*> surfaces_;
     int modeWidth_ = 0;
     int modeHeight_ = 0;

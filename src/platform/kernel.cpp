@@ -2,9 +2,11 @@
 #include "platform/kernel.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -39,6 +41,14 @@ void ExitProcess(int code) {
 }
 
 namespace {
+
+#ifdef PELLORIN_DATA_FROM_PROGRAMS
+constexpr char kDataFromPrograms[] = PELLORIN_DATA_FROM_PROGRAMS;
+#else
+constexpr char kDataFromPrograms[] = "";
+#endif
+// A file every start reads, so a folder that has it holds the program's data.
+constexpr char kDataMarker[] = "game.dat";
 
 std::vector<std::string> SplitComponents(const std::string& path) {
     std::vector<std::string> parts;
@@ -77,7 +87,10 @@ std::string MatchInFolder(const std::string& folder, const std::string& name) {
 
 } // namespace
 
-std::string ResolvePath(const std::string& path) {
+namespace {
+
+// The host path of an engine path, case-blind, with no player folder involved.
+std::string ResolveHostPath(const std::string& path) {
     if (path.empty()) return path;
     const bool absolute = path[0] == '/' || path[0] == '\\';
     std::string direct = path;
@@ -104,6 +117,69 @@ std::string ResolvePath(const std::string& path) {
     return resolved;
 }
 
+std::string programRoot; // canonical host paths; empty when writes stay beside the program
+std::string playerRoot;
+
+std::string Canonical(const std::string& folder) {
+    char buffer[PATH_MAX];
+    if (::realpath(folder.c_str(), buffer)) return buffer;
+    return folder;
+}
+
+bool IsRelative(const std::string& path) {
+    return !path.empty() && path[0] != '/' && path[0] != '\\';
+}
+
+// The player-folder twin of a relative engine path, or empty when there is no player folder or
+// the current directory lies outside the program's folder (then the path is not the program's).
+std::string PlayerTwin(const std::string& path) {
+    if (playerRoot.empty() || !IsRelative(path)) return {};
+    const std::string current = GetCurrentDirectory();
+    if (current != programRoot && current.rfind(programRoot + "/", 0) != 0) return {};
+    return playerRoot + current.substr(programRoot.size()) + "/" + path;
+}
+
+} // namespace
+
+std::string ResolvePath(const std::string& path) {
+    const std::string twin = PlayerTwin(path);
+    if (!twin.empty()) {
+        const std::string resolved = ResolveHostPath(twin);
+        if (Exists(resolved)) return resolved;
+    }
+    return ResolveHostPath(path);
+}
+
+std::string ResolvePathForWriting(const std::string& path) {
+    const std::string twin = PlayerTwin(path);
+    return ResolveHostPath(twin.empty() ? path : twin);
+}
+
+void SetPlayerFolder(const std::string& programFolder, const std::string& playerFolder) {
+    if (playerFolder.empty()) {
+        programRoot.clear();
+        playerRoot.clear();
+        return;
+    }
+    programRoot = Canonical(programFolder);
+    playerRoot = Canonical(playerFolder);
+}
+
+const std::string& PlayerFolder() { return playerRoot; }
+
+bool FolderIsWritable(const std::string& folder) {
+    return ::access(ResolveHostPath(folder).c_str(), W_OK | X_OK) == 0;
+}
+
+std::string DefaultPlayerFolder() {
+    const char* data = std::getenv("XDG_DATA_HOME");
+    // The desktop's rules ignore a relative XDG_DATA_HOME.
+    if (data && data[0] == '/') return std::string(data) + "/pellorin";
+    const char* home = std::getenv("HOME");
+    if (home && home[0] == '/') return std::string(home) + "/.local/share/pellorin";
+    return {};
+}
+
 bool FileExists(const std::string& path) {
     struct stat info;
     return ::stat(ResolvePath(path).c_str(), &info) == 0 && S_ISREG(info.st_mode);
@@ -114,10 +190,12 @@ bool DirectoryExists(const std::string& path) {
     return ::stat(ResolvePath(path).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-bool DeleteFile(const std::string& path) { return ::unlink(ResolvePath(path).c_str()) == 0; }
+bool DeleteFile(const std::string& path) {
+    return ::unlink(ResolvePathForWriting(path).c_str()) == 0;
+}
 
 bool CreateDirectory(const std::string& path) {
-    const std::string host = ResolvePath(path);
+    const std::string host = ResolvePathForWriting(path);
     std::string partial;
     for (size_t i = 0; i <= host.size(); ++i) {
         if (i == host.size() || host[i] == '/') {
@@ -132,7 +210,7 @@ bool CreateDirectory(const std::string& path) {
 }
 
 bool MoveFileReplacing(const std::string& from, const std::string& to) {
-    return ::rename(ResolvePath(from).c_str(), ResolvePath(to).c_str()) == 0;
+    return ::rename(ResolvePathForWriting(from).c_str(), ResolvePathForWriting(to).c_str()) == 0;
 }
 
 std::string GetCurrentDirectory() {
@@ -142,7 +220,8 @@ std::string GetCurrentDirectory() {
 }
 
 bool SetCurrentDirectory(const std::string& path) {
-    return ::chdir(ResolvePath(path).c_str()) == 0;
+    // Always a folder of the program's own tree, so paths inside it keep their player twins.
+    return ::chdir(ResolveHostPath(path).c_str()) == 0;
 }
 
 std::string ProgramFolder(const char* argv0) {
@@ -157,29 +236,71 @@ std::string ProgramFolder(const char* argv0) {
     }
     const size_t slash = program.find_last_of('/');
     if (slash == std::string::npos) return GetCurrentDirectory();
-    return slash == 0 ? "/" : program.substr(0, slash);
+    const std::string folder = slash == 0 ? "/" : program.substr(0, slash);
+    // An installed copy keeps its programs and its data in separate folders (the build sets
+    // where, relative to the programs); a folder with the data beside the programs wins.
+    const std::string installed = folder + "/" + kDataFromPrograms;
+    if (kDataFromPrograms[0] != '\0' && !Exists(folder + "/" + kDataMarker) &&
+        Exists(installed + "/" + kDataMarker))
+        return Canonical(installed);
+    return folder;
 }
 
-std::vector<DirectoryEntry> ListDirectory(const std::string& path) {
-    std::vector<DirectoryEntry> entries;
-    const std::string host = path.empty() ? "." : ResolvePath(path);
+namespace {
+
+// Adds the entries of one host folder that no earlier entry names (ignoring letter case).
+void AppendListing(const std::string& host, std::vector<DirectoryEntry>& entries) {
     DIR* dir = ::opendir(host.c_str());
-    if (!dir) return entries;
+    if (!dir) return;
+    const size_t earlier = entries.size();
     while (dirent* entry = ::readdir(dir)) {
         if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0)
             continue;
+        const bool hidden = std::any_of(
+            entries.begin(), entries.begin() + static_cast<std::ptrdiff_t>(earlier),
+            [&](const DirectoryEntry& e) { return ::strcasecmp(e.name.c_str(), entry->d_name) == 0; });
+        if (hidden) continue;
         struct stat info;
         const std::string full = host + "/" + entry->d_name;
         const bool isDirectory = ::stat(full.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
         entries.push_back({entry->d_name, isDirectory});
     }
     ::closedir(dir);
+}
+
+} // namespace
+
+std::vector<DirectoryEntry> ListDirectory(const std::string& path) {
+    std::vector<DirectoryEntry> entries;
+    const std::string folder = path.empty() ? "." : path;
+    const std::string twin = PlayerTwin(folder);
+    if (!twin.empty()) AppendListing(ResolveHostPath(twin), entries);
+    AppendListing(ResolveHostPath(folder), entries);
     return entries;
 }
 
+namespace {
+
+// Prepares a write into the player folder: its folders exist, and a file changed in place
+// starts as a copy of the shipped one, so a table or mission is never half the player's.
+void PrepareWrite(const std::string& path, const std::string& host, bool changesInPlace) {
+    if (PlayerTwin(path).empty()) return;
+    const size_t slash = host.find_last_of('/');
+    if (slash != std::string::npos && slash > 0) CreateDirectory(host.substr(0, slash));
+    if (!changesInPlace || Exists(host)) return;
+    std::vector<uint8_t> shipped;
+    const std::string source = ResolveHostPath(path);
+    if (source != host && ReadWholeFile(source, shipped))
+        WriteFileAtomically(host, shipped.data(), shipped.size());
+}
+
+} // namespace
+
 bool HostFile::Open(const std::string& path, Mode mode) {
     Close();
-    const std::string host = ResolvePath(path);
+    const bool writes = mode != Mode::Read;
+    const std::string host = writes ? ResolvePathForWriting(path) : ResolvePath(path);
+    if (writes) PrepareWrite(path, host, mode == Mode::ReadWrite || mode == Mode::ReadWriteCreate);
     switch (mode) {
     case Mode::Read:
         file_ = std::fopen(host.c_str(), "rb");
@@ -245,34 +366,89 @@ bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes) {
 }
 
 namespace {
-std::string LastWriteFailure;
+int lastSaveErrno = 0;
 
-// Keeps the system's words for why the last atomic write failed, before cleanup can change errno.
-bool WriteFailed() {
-    LastWriteFailure = std::strerror(errno);
+bool SyncFolder(const std::string& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0) return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+bool FailSave(const std::string& temporary) {
+    lastSaveErrno = errno;
+    std::remove(temporary.c_str());
     return false;
 }
 } // namespace
 
 bool WriteFileAtomically(const std::string& path, const void* data, size_t size) {
-    const std::string host = ResolvePath(path);
+    const std::string host = ResolvePathForWriting(path);
     const size_t slash = host.find_last_of('/');
-    if (slash != std::string::npos && slash > 0 && !CreateDirectory(host.substr(0, slash)))
-        return WriteFailed();
-    const std::string temporary = host + ".tmp";
+    const std::string folder =
+        slash == std::string::npos ? "." : slash == 0 ? "/" : host.substr(0, slash);
+    if (slash != std::string::npos && slash > 0 && !CreateDirectory(folder)) {
+        lastSaveErrno = errno;
+        return false;
+    }
+    const std::string temporary = host + kTemporarySuffix;
     std::FILE* file = std::fopen(temporary.c_str(), "wb");
-    if (!file) return WriteFailed();
+    if (!file) {
+        lastSaveErrno = errno;
+        return false;
+    }
     bool ok = size == 0 || std::fwrite(data, 1, size, file) == size;
-    ok = std::fflush(file) == 0 && ok;
-    ok = ::fsync(::fileno(file)) == 0 && ok;
-    if (!ok) WriteFailed();
-    if (std::fclose(file) != 0 && ok) ok = WriteFailed();
-    if (ok && std::rename(temporary.c_str(), host.c_str()) != 0) ok = WriteFailed();
+    ok = ok && std::fflush(file) == 0;
+    ok = ok && ::fsync(::fileno(file)) == 0;
+    const int writeErrno = errno;
+    ok = std::fclose(file) == 0 && ok;
     if (!ok) {
-        std::remove(temporary.c_str());
+        errno = writeErrno;
+        return FailSave(temporary);
+    }
+    if (std::rename(temporary.c_str(), host.c_str()) != 0) return FailSave(temporary);
+    // The rename is only durable once the folder's own entry list is on disk.
+    if (!SyncFolder(folder)) {
+        lastSaveErrno = errno;
         return false;
     }
     return true;
 }
 
-const std::string& LastWriteFailureText() { return LastWriteFailure; }
+std::string LastSaveFailure() {
+    switch (lastSaveErrno) {
+    case ENOSPC:
+        return "disk full";
+    case EDQUOT:
+        return "disk quota exceeded";
+    case EROFS:
+        return "the disk is read-only";
+    case EACCES:
+    case EPERM:
+        return "access denied";
+    case EISDIR:
+        return "a folder has the file's name";
+    default:
+        return std::strerror(lastSaveErrno);
+    }
+}
+
+int RemoveLeftoverTemporaries(const std::string& folder) {
+    const std::string suffix = kTemporarySuffix;
+    int removed = 0;
+    for (const DirectoryEntry& entry : ListDirectory(folder)) {
+        const std::string& name = entry.name;
+        if (entry.isDirectory || name.size() <= suffix.size() ||
+            ::strcasecmp(name.c_str() + name.size() - suffix.size(), suffix.c_str()) != 0)
+            continue;
+        // Through the engine path, so a leftover in the player folder goes too.
+        if (DeleteFile(folder.empty() ? name : folder + "/" + name)) ++removed;
+    }
+    return removed;
+}
+
+void WriteErrorLine(const std::string& line) {
+    std::fprintf(stderr, "%s\n", line.c_str());
+    std::fflush(stderr);
+}

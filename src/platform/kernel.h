@@ -17,7 +17,22 @@ uint32_t GetTickCount();
 // Maps an engine path ("Levels\\TUTORIAL.map", relative to the current directory, or absolute)
 // to the host's path: exact match first, then each component matched against its folder's
 // listing without regard to letter case. Components that do not exist keep the case given.
+// With a player folder set, a relative path inside the program's folder is looked up there
+// first, so a player's file stands in for a shipped one of the same name.
 std::string ResolvePath(const std::string& path);
+// Where a write to `path` goes: its twin in the player folder when one is set, else ResolvePath.
+std::string ResolvePathForWriting(const std::string& path);
+
+// An installed copy cannot write beside itself: everything it writes goes to the player folder
+// instead, mirroring the program folder's layout ("inf\\game.inf", "Levels\\X.map"), and
+// reading looks there first. Both folders are host paths; an empty player folder turns this off.
+void SetPlayerFolder(const std::string& programFolder, const std::string& playerFolder);
+const std::string& PlayerFolder();
+// Whether the current user may create files in `folder`.
+bool FolderIsWritable(const std::string& folder);
+// The player folder the desktop's conventions give: $XDG_DATA_HOME/pellorin, by default
+// ~/.local/share/pellorin. Empty when neither variable says where home is.
+std::string DefaultPlayerFolder();
 
 bool FileExists(const std::string& path);      // a regular file
 bool DirectoryExists(const std::string& path);
@@ -27,7 +42,8 @@ bool CreateDirectory(const std::string& path); // true when it exists afterwards
 bool MoveFileReplacing(const std::string& from, const std::string& to);
 std::string GetCurrentDirectory();
 bool SetCurrentDirectory(const std::string& path);
-// The folder that holds the running program, from argument 0.
+// The folder that holds the program's files: the executable's own folder, or, for an installed
+// copy whose data lies apart from its programs, the data folder installed for it.
 std::string ProgramFolder(const char* argv0);
 
 struct DirectoryEntry {
@@ -35,6 +51,8 @@ struct DirectoryEntry {
     bool isDirectory = false;
 };
 // Every entry of a folder (no "." and ".."), in the host's order; empty when it does not exist.
+// With a player folder set, the player's entries come first and hide shipped ones of the same
+// name (ignoring letter case).
 std::vector<DirectoryEntry> ListDirectory(const std::string& path);
 
 // A file opened through the resolver; closes itself.
@@ -63,8 +81,14 @@ class HostFile {
 // Whole-file helpers.
 bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes);
 // Writes a temporary file beside `path` and renames it over `path`, creating missing folders,
-// so an interrupted save never destroys the file that was there.
+// so an interrupted save never destroys the file that was there. The folder is synced after the
+// rename, so a power cut cannot take the new name back either.
 bool WriteFileAtomically(const std::string& path, const void* data, size_t size);
-// Why the last failed WriteFileAtomically failed, in the system's words ("No space left on
-// device"), for a notice that tells the user what to mend.
-const std::string& LastWriteFailureText();
+// Why the last failed WriteFileAtomically failed, in words a player understands ("disk full").
+std::string LastSaveFailure();
+// The suffix of the temporary file a save writes beside its target.
+constexpr const char* kTemporarySuffix = ".tmp";
+// Removes the temporaries an interrupted save left in `folder`; returns how many went.
+int RemoveLeftoverTemporaries(const std::string& folder);
+// Writes one line to the standard error stream.
+void WriteErrorLine(const std::string& line);

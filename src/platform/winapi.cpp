@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/Backend.h"
+#include "platform/Signals.h"
 #include "platform/ddraw.h"
 
 namespace {
@@ -42,6 +43,7 @@ void Intake(const Msg& msg) {
 void FetchFromBackend() {
     std::vector<Msg> fresh;
     CurrentBackend().PumpEvents(fresh);
+    if (TakeCloseSignal()) fresh.push_back({kNoWindow, WM_DESTROY, 0, 0, 0});
     WindowState& state = State();
     for (Msg msg : fresh) {
         msg.window = state.window;
@@ -65,6 +67,8 @@ WindowHandle CreateWindow(const std::string& className, const std::string& title
     WindowState& state = State();
     if (!state.classRegistered || className != state.windowClass.className) return kNoWindow;
     if (!CurrentBackend().CreateMainWindow(title)) return kNoWindow;
+    // From here on, the end of the session closes the window like the user would.
+    InstallCloseSignals();
     state.window = 1;
     return state.window;
 }

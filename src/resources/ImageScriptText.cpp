@@ -413,8 +413,9 @@ void ScriptRun::RunBlur(const std::string& value) {
 
 void ScriptRun::RunEmboss(const std::string& value) {
     const std::vector<int> strengths = ParseInts(value, 2);
-    p.StrengthInside = strengths[0];
-    p.StrengthOutside = strengths.size() > 1 ? strengths[1] : strengths[0];
+    // "RUNEMBOSS=p,q": the second value shades inside the shape, the first outside it.
+    p.StrengthOutside = strengths[0];
+    p.StrengthInside = strengths.size() > 1 ? strengths[1] : strengths[0];
     Dib& c = Canvas();
     Dib& a = Alpha();
     auto signedByte = [](int v) {

@@ -227,7 +227,7 @@ static_assert(offsetof(TBitmapInfoHeader, yPixelsPerMetre) == 28);
 static_assert(offsetof(TBitmapInfoHeader, coloursUsed) == 32);
 static_assert(offsetof(TBitmapInfoHeader, coloursImportant) == 36);
 
-enum : uint32_t { kBmpRgb = 0, kBmpBitfields = 3 };
+enum : uint32_t { kBmpRgb = 0, kBmpRle8 = 1, kBmpRle4 = 2, kBmpBitfields = 3 };
 constexpr uint32_t kBmpCoreHeaderSize = sizeof(TBitmapCoreHeader);
 constexpr uint32_t kBmpInfoHeaderSize = sizeof(TBitmapInfoHeader);
 // Headers from this size on hold the three channel masks themselves.
@@ -243,12 +243,14 @@ struct BmpImage {
     uint32_t compression = kBmpRgb;
     uint32_t masks[3] = {0, 0, 0}; // red, green, blue
     std::array<RGBQuad, kPaletteEntries> palette{};
-    const uint8_t* pixels = nullptr;
+    const uint8_t* pixels = nullptr;       // the file's rows, when they are stored plainly
+    std::vector<uint8_t> expandedPixels;   // the rows of a run-length coded file, expanded
     size_t stride = 0;
 
     // The stored row that shows as image row y.
     const uint8_t* Row(int y) const {
-        return pixels + stride * static_cast<size_t>(topDown ? y : height - 1 - y);
+        const uint8_t* first = expandedPixels.empty() ? pixels : expandedPixels.data();
+        return first + stride * static_cast<size_t>(topDown ? y : height - 1 - y);
     }
 };
 
@@ -258,6 +260,70 @@ template <typename T> T ReadAt(const std::vector<uint8_t>& bytes, size_t offset)
     T value;
     std::memcpy(&value, bytes.data() + offset, sizeof(T));
     return value;
+}
+
+// Run-length coded rows (8-bit indices, or 4-bit ones two to a byte) expanded into plain rows of
+// the image's stride, in stored order. Pixels the codes skip keep index 0; runs past a row's end
+// are cut there. Codes that end before every row is reached, without the end-of-bitmap code,
+// mean a damaged file.
+std::vector<uint8_t> ExpandRunLengths(const uint8_t* data, size_t size, const BmpImage& image) {
+    enum : uint8_t { kEndOfLine = 0, kEndOfBitmap = 1, kDelta = 2 };
+    const bool fourBits = image.compression == kBmpRle4;
+    std::vector<uint8_t> rows(image.stride * image.height, 0);
+    size_t at = 0;
+    int x = 0;
+    int row = 0;
+    const auto need = [&](size_t count) {
+        if (size - at < count) throw EFormatError("BMP pixels cut short");
+    };
+    const auto put = [&](int index) {
+        if (x < image.width && row < image.height) {
+            uint8_t* line = rows.data() + static_cast<size_t>(row) * image.stride;
+            if (fourBits) {
+                const int shift = x % 2 == 0 ? 4 : 0;
+                line[x / 2] = static_cast<uint8_t>((line[x / 2] & ~(0xF << shift)) | index << shift);
+            } else {
+                line[x] = static_cast<uint8_t>(index);
+            }
+        }
+        x = std::min(x + 1, image.width);
+    };
+    // In four-bit codes the k-th pixel of a byte pair alternates between the high and low half.
+    const auto nibbleOrByte = [&](uint8_t value, int k) {
+        if (!fourBits) return static_cast<int>(value);
+        return k % 2 == 0 ? value >> 4 : value & 0xF;
+    };
+    while (row < image.height) {
+        need(2);
+        const uint8_t count = data[at];
+        const uint8_t code = data[at + 1];
+        at += 2;
+        if (count > 0) {
+            for (int k = 0; k < count; ++k)
+                put(nibbleOrByte(code, k));
+            continue;
+        }
+        if (code == kEndOfLine) {
+            x = 0;
+            ++row;
+        } else if (code == kEndOfBitmap) {
+            break;
+        } else if (code == kDelta) {
+            need(2);
+            x = std::min(x + data[at], image.width);
+            row += data[at + 1];
+            at += 2;
+        } else {
+            // Literal pixels, padded to a whole number of 16-bit words.
+            const size_t literalBytes = fourBits ? (code + 1u) / 2 : code;
+            const size_t paddedBytes = (literalBytes + 1) / 2 * 2;
+            need(paddedBytes);
+            for (int k = 0; k < code; ++k)
+                put(nibbleOrByte(data[at + (fourBits ? k / 2 : k)], k));
+            at += paddedBytes;
+        }
+    }
+    return rows;
 }
 
 BmpImage ParseBmp(const std::vector<uint8_t>& bytes) {
@@ -306,7 +372,8 @@ BmpImage ParseBmp(const std::vector<uint8_t>& bytes) {
         bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32;
     const bool knownCompression =
         image.compression == kBmpRgb ||
-        (image.compression == kBmpBitfields && (bits == 16 || bits == 32));
+        (image.compression == kBmpBitfields && (bits == 16 || bits == 32)) ||
+        (image.compression == kBmpRle8 && bits == 8) || (image.compression == kBmpRle4 && bits == 4);
     if (!knownDepth || !knownCompression) throw EFormatError("unsupported BMP layout");
 
     if (bits <= 8) {
@@ -322,8 +389,13 @@ BmpImage ParseBmp(const std::vector<uint8_t>& bytes) {
     const size_t pixelsAt = file.pixelOffset != 0
                                 ? file.pixelOffset
                                 : paletteAt + (bits <= 8 ? paletteCount * paletteEntrySize : 0);
-    if (pixelsAt > bytes.size() ||
-        (bytes.size() - pixelsAt) / image.stride < static_cast<size_t>(image.height))
+    if (pixelsAt > bytes.size()) throw EFormatError("BMP pixels cut short");
+    if (image.compression == kBmpRle8 || image.compression == kBmpRle4) {
+        image.expandedPixels =
+            ExpandRunLengths(bytes.data() + pixelsAt, bytes.size() - pixelsAt, image);
+        return image;
+    }
+    if ((bytes.size() - pixelsAt) / image.stride < static_cast<size_t>(image.height))
         throw EFormatError("BMP pixels cut short");
     image.pixels = bytes.data() + pixelsAt;
     return image;
@@ -501,7 +573,24 @@ Surface LoadTextImage(const std::string& name) {
     return surface;
 }
 
+// Composite images name other images, which may be composite themselves; a file naming itself,
+// or two naming each other, would recurse without end. The image script stops at the same depth.
+constexpr int kMaxCompositeNesting = 8;
+int compositeNesting = 0;
+
+class CompositeNesting {
+  public:
+    CompositeNesting() {
+        if (compositeNesting >= kMaxCompositeNesting) throw EFormatError("images nested too deeply");
+        ++compositeNesting;
+    }
+    ~CompositeNesting() { --compositeNesting; }
+    CompositeNesting(const CompositeNesting&) = delete;
+    CompositeNesting& operator=(const CompositeNesting&) = delete;
+};
+
 Surface LoadCompositeImage(const std::string& name) {
+    const CompositeNesting nesting;
     const std::vector<std::string> lines = ReadLooseLines(name);
     if (lines.empty()) throw EFormatError("composite image without a size");
     const std::vector<int> size = ReadNumbers(lines[0], 2);
@@ -530,7 +619,7 @@ void LoadByKind(const std::string& name, Surface& surface) {
     ResourceData data;
     switch (ReadResource(name, data)) {
     case ResourceReadStatus::NotFound: {
-        const std::string message = "Resource file " + name + " not found!";
+        const std::string message = "Resource file " + EscapeControlCharacters(name) + " not found!";
         WriteLog(message);
         DxClose(message);
     }
@@ -587,6 +676,7 @@ constexpr uint32_t kScriptHitScore = 10;
 
 void DxInit(WindowHandle window) {
     MainWindow = window;
+    OpenEngineControlFile();
     ReleaseLoadedImages();
     for (const char* font : kStartupFonts)
         LoadFont(font, 0);
@@ -625,7 +715,7 @@ void loadsurface(const std::string& requested, Surface& surface) {
         }
         LoadByKind(name, surface);
     } catch (const std::exception&) {
-        DxClose("An exception occured during loading of image: " + requested);
+        DxClose("An exception occured during loading of image: " + EscapeControlCharacters(requested));
     }
 }
 

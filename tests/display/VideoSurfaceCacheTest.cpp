@@ -109,7 +109,7 @@ TEST(VideoSurfaceCacheEnd, ACopyThatWillNotRestoreEndsTheProgram) {
         DDraw->FailNextRestores(5);
         RestoreVideoSurfaces();
     });
-    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.exitCode, kFatalExitCode);
     EXPECT_EQ(ReadTextFile(folder / "Error.rep"), "Unable to restore video surface\n");
 }
 

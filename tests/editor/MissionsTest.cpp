@@ -243,7 +243,7 @@ TEST(EditorMission, UnwritableFileShowsTheReasonKeepsEverythingAndSavesLater) {
     EXPECT_FALSE(PathExists(folder / "Error.rep"));
     const std::vector<std::string> notes = Notes(folder);
     EXPECT_EQ(NoteValue(notes, "empty opened"), "EMPTY cell 1 order 7");
-    EXPECT_EQ(NoteValue(notes, "failed"), "Error / Can't save mission FULL / Is a directory");
+    EXPECT_EQ(NoteValue(notes, "failed"), "Error / Can't save mission FULL / a folder has the file's name");
     EXPECT_EQ(NoteValue(notes, "still open count"), "0 slot 1 cell 1");
     EXPECT_EQ(NoteValue(notes, "saved count"), "1");
     const tMissionFile file = ReadMissionFile(folder, "FULL");

@@ -274,9 +274,9 @@ TEST_F(FittingTest, WrapModesCutAtTheirBreakPositions) {
         {"ABCDE", 23, 0, 4},           // mode 0 cuts after any character
         {"AB CD", 17, 0, 3},           // ... even after a blank
         {"AB CD", 17, 1, 2},           // mode 1 cuts only after a visible character
-        {"AB CDEFG", 22, 2, 2},        // mode 2 cuts before a blank
+        {"AB CDEFG", 22, 2, 3},        // mode 2 cuts after a blank: the next line starts "CD"
         {"AB,CDEF", 22, 2, 3},         // ... or after punctuation
-        {"A BCDEFGHIJKLMN", 47, 2, 1}, // a word of 8 characters still wraps whole
+        {"A BCDEFGHIJKLMN", 52, 2, 2}, // a word of 8 characters still wraps whole
     };
     for (const Case& c : cases) {
         int count = -1;

@@ -77,18 +77,20 @@ StartupFontSpec EdgeFont() {
     return spec;
 }
 
-TEST_F(GlyphDrawingTest, StartupGlyphsAreCutAtEachEdgeOfTheClipWindow) {
+// The clip window cuts start-up glyphs sideways only; their rows stop at the target's edges.
+TEST_F(GlyphDrawingTest, StartupGlyphsAreCutAtTheClipWindowsSidesAndTheTargetsRows) {
     LoadStartupSpec(EdgeFont());
     TextColours[0] = 1;
     Canvas<uint16_t> canvas(8, 6, 0);
     canvas.MakeTarget();
     PushTextClip(2, 1, 6, 4, 0);
-    EXPECT_EQ(DrawText(0, 0, "A"), 1);   // left and top
-    EXPECT_EQ(DrawText(3, 3, "B"), 1);   // right and bottom
+    EXPECT_EQ(DrawText(0, 0, "A"), 1);   // left; above the window's top
+    EXPECT_EQ(DrawText(3, 3, "B"), 1);   // right; below the window's bottom
     EXPECT_EQ(DrawText(-10, 1, "A"), 1); // wholly left of the window: skipped
+    EXPECT_EQ(DrawText(0, 5, "A"), 1);   // the target's last row ends the glyph
     const std::map<uint16_t, char> legend{{0, '.'}, {1, '#'}};
-    const char* expected[] = {"........", "..##....", "..##....",
-                              "...###..", "........", "........"};
+    const char* expected[] = {"..##....", "..##....", "..##....",
+                              "...###..", "...###..", "..####.."};
     for (int y = 0; y < 6; ++y)
         EXPECT_EQ(canvas.Row(y, legend), expected[y]) << "row " << y;
 }

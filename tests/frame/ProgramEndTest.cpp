@@ -2,6 +2,8 @@
 // normal end, a closed window and an exception.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "display/DxUse.h"
 #include "frame/PrMessages.h"
 #include "frame/ProgramFrame.h"
@@ -63,34 +65,50 @@ ChildRun RunEnding(const TempFolder& folder, Ending ending) {
                 if (ending == Ending::CloseWindow) backend.PostClose();
             });
         },
-        [&folder, ending] { RunSmallProgram(folder.Path(), ending); });
+        [&folder, ending] {
+            // What the program says on standard error, for the test to read.
+            std::freopen("stderr.txt", "w", stderr);
+            RunSmallProgram(folder.Path(), ending);
+        });
 }
 
 TEST(ProgramEnd, NormalQuitAndClosedWindowLeaveACompleteLogAndNoReport) {
     for (Ending ending : {Ending::PopLastMode, Ending::CloseWindow}) {
         TempFolder folder;
         WriteTextFile(folder / "Error.rep", "stale\n");
+        // Temporaries of saves interrupted in an earlier run; the saved files stay.
+        WriteTextFile(folder / "inf/game.inf", "saved");
+        WriteTextFile(folder / "inf/game.inf.tmp", "half");
+        WriteTextFile(folder / "Levels/TUTORIAL.scr.tmp", "half");
         const ChildRun run = RunEnding(folder, ending);
-        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_EQ(run.exitCode, kNormalExitCode);
+        EXPECT_EQ(ReadTextFile(folder / "stderr.txt"), "");
         EXPECT_EQ(ReadLines(folder / "Log.txt"),
-                  (std::vector<std::string>{"Game log:", "Program started", "Recorder loading",
+                  (std::vector<std::string>{"Game log:", "Program started",
+                                            "Files written to " + folder.Path(),
+                                            "Unfinished saves removed: 2", "Recorder loading",
                                             "DxClose launched"}));
         EXPECT_FALSE(PathExists(folder / "Error.rep"));
+        EXPECT_FALSE(PathExists(folder / "inf/game.inf.tmp"));
+        EXPECT_FALSE(PathExists(folder / "Levels/TUTORIAL.scr.tmp"));
+        EXPECT_EQ(ReadTextFile(folder / "inf/game.inf"), "saved");
     }
 }
 
 TEST(ProgramEnd, ExceptionInIdleReportsInternalErrorAndNextStartDeletesIt) {
     TempFolder folder;
     ChildRun run = RunEnding(folder, Ending::ThrowInIdle);
-    EXPECT_EQ(run.exitCode, 0);
+    // A launcher sees the failure in the exit status and on standard error.
+    EXPECT_EQ(run.exitCode, kFatalExitCode);
+    EXPECT_EQ(ReadTextFile(folder / "stderr.txt"), "Internal error\n");
     EXPECT_EQ(ReadTextFile(folder / "Error.rep"), "Internal error\n");
     EXPECT_EQ(ReadLines(folder / "Log.txt").back(), "DxClose launched");
 
     run = RunEnding(folder, Ending::CloseWindow);
-    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.exitCode, kNormalExitCode);
     EXPECT_FALSE(PathExists(folder / "Error.rep"));
     // The second run's log holds nothing of the first.
-    EXPECT_EQ(ReadLines(folder / "Log.txt").size(), 4u);
+    EXPECT_EQ(ReadLines(folder / "Log.txt").size(), 5u);
 }
 
 TEST(ProgramEnd, LogStaysInTheStartFolderWhenTheProgramLivesElsewhere) {

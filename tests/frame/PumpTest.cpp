@@ -164,11 +164,35 @@ TEST_F(PumpTest, MouseMoveDeliversThePointerPositionAtDeliveryTime) {
 
 TEST_F(PumpTest, FullInputQueueNeverOverflowsAndKeepsButtons) {
     DispatchEnabled = false; // a long handler: nothing is delivered meanwhile
-    for (int i = 0; i < kInputQueueCapacity + 500; ++i)
+    for (int i = 0; i < kInputQueueCapacity + 5; ++i)
         MainWndProc(1, WM_MOUSEMOVE, 0, MakeLParam(i % 800, 1));
-    MainWndProc(1, WM_RBUTTONDOWN, 0, MakeLParam(1, 1));
+    MainWndProc(1, WM_LBUTTONDOWN, 0, MakeLParam(3, 4));
+    MainWndProc(1, WM_MOUSEMOVE, MK_LBUTTON, MakeLParam(5, 6));
+    MainWndProc(1, WM_LBUTTONUP, 0, MakeLParam(5, 6));
     EXPECT_EQ(InputCount, kInputQueueCapacity);
-    EXPECT_EQ(InputQueue[kInputQueueCapacity - 1].message, WM_MOUSEMOVE);
+    DispatchEnabled = true;
+    for (int pass = 0; pass < 2 * kInputQueueCapacity && InputCount > 0; ++pass)
+        ProcessMessages();
+    EXPECT_EQ(InputCount, 0);
+    EXPECT_EQ(WithoutMoves(mode.calls),
+              (std::vector<std::string>{"MouseDown 1 3,4", "MouseUp 1 5,6"}));
+    EXPECT_FALSE(LeftButtonDown);
+}
+
+TEST_F(PumpTest, QueueFullOfKeysAndButtonsStillTakesThemInOrder) {
+    DispatchEnabled = false;
+    // Movements scattered between button messages are the ones given up for new arrivals.
+    for (int i = 0; i < kInputQueueCapacity; ++i)
+        MainWndProc(1, i % 2 == 0 ? WM_MOUSEMOVE : WM_KEYUP, 'A', MakeLParam(1, 1));
+    MainWndProc(1, WM_RBUTTONDOWN, 0, MakeLParam(7, 7));
+    MainWndProc(1, WM_RBUTTONUP, 0, MakeLParam(7, 7));
+    ASSERT_EQ(InputCount, kInputQueueCapacity);
+    EXPECT_EQ(InputQueue[kInputQueueCapacity - 2].message, WM_RBUTTONDOWN);
+    EXPECT_EQ(InputQueue[kInputQueueCapacity - 1].message, WM_RBUTTONUP);
+    int keyUps = 0;
+    for (int i = 0; i < InputCount; ++i)
+        keyUps += InputQueue[i].message == WM_KEYUP;
+    EXPECT_EQ(keyUps, kInputQueueCapacity / 2);
     DispatchEnabled = true;
 }
 

@@ -3,6 +3,7 @@
 #include <numbers>
 
 #include "WorldFixture.h"
+#include "display/DxUse.h"
 #include "support/Harness.h"
 
 namespace {
@@ -36,7 +37,7 @@ TEST(Geometry, ZeroLengthSegmentEndsTheProgramWithItsReport) {
     const ChildRun run = RunInChild(folder.Path(), {}, nullptr, [] {
         SegmentDistance({1, 1}, {4, 5}, {4, 5});
     });
-    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.exitCode, kFatalExitCode);
     EXPECT_EQ(ReadTextFile(folder / "Error.rep"), "dx and dy equal zero\n");
 }
 

@@ -215,4 +215,31 @@ TEST_F(DemoTest, SoakPlaysEveryLevelWithoutStuckBallsOrOverflow) {
     RecordProperty("levelsEnded", levelsEnded);
 }
 
+// The computer plays one fixed level from one seed for 3000 frames; the game state it ends in
+// is pinned, so any change to the rules, the physics or the player's choices shows here.
+TEST_F(DemoTest, PinnedReplayOfAFixedLevelEndsInTheSameState) {
+    constexpr int kFrames = 3000;
+    constexpr int kFrameMs = 20;
+    constexpr uint64_t kPinnedHash = 0x5643B0422250D2D8ull;
+    MissionLevels.count = 2;
+    BusyLevel(MissionLevels, 1, 1);
+    BusyLevel(MissionLevels, 2, 3);
+    SeedRandom(20261215);
+    StartDemoLevel(2);
+    int frames = 0;
+    for (; frames < kFrames && Screens.startMenus == 0; ++frames) {
+        Elapse(kFrameMs);
+        MainMode->Idle();
+    }
+    // FNV-1a over the whole record.
+    uint64_t hash = 0xCBF29CE484222325ull;
+    const auto* bytes = reinterpret_cast<const uint8_t*>(&GameState);
+    for (size_t i = 0; i < sizeof GameState; ++i)
+        hash = (hash ^ bytes[i]) * 0x100000001B3ull;
+    EXPECT_EQ(frames, kFrames) << "the demonstration ended early";
+    EXPECT_EQ(hash, kPinnedHash) << std::hex << hash << " after " << std::dec << frames
+                                 << " frames, score " << GameState.score << ", cannons left "
+                                 << GameState.cannonsLeft << ", lives " << GameState.lives;
+}
+
 } // namespace

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "game/Random.h"
 #include "game/UMain.h"
 #include "game/UStartMenu.h"
 #include "menus/MenuFixture.h"
@@ -51,6 +52,84 @@ TEST(Demonstration, EightIdleSecondsStartOneAndAKeyStopsIt) {
     EXPECT_GE(level, 2);
     EXPECT_LE(level, levels);
     EXPECT_NE(std::find(notes.begin(), notes.end(), "stopped 0 0 demo button 1"), notes.end());
+}
+
+// The demonstration missions replaced by test missions of the given level counts.
+void PrepareDemonstrationMissions(const TempFolder& folder, int starRaid, int invasion,
+                                  int nemesis) {
+    PrepareProgramFolder(folder);
+    WriteTestMission(folder.Path(), "STAR RAID", starRaid);
+    WriteTestMission(folder.Path(), "INVASION", invasion);
+    WriteTestMission(folder.Path(), "NEMESIS", nemesis);
+}
+
+// Waits in the start menu of a fresh folder (no game played yet) with the generator seeded, and
+// notes what the demonstration plays, or that none started within `waitMs`.
+std::vector<std::string> WatchDemonstration(const TempFolder& folder, uint64_t seed,
+                                            uint32_t waitMs = 12000) {
+    const ChildRun run = RunGame(
+        folder,
+        [waitMs](HeadlessBackend& backend) {
+            TraceModes(backend);
+            WhenCurrent(
+                backend, MainMode,
+                [] {
+                    Note("demo " + std::to_string(GameState.demo) + " " + CurrentMission +
+                         " level " + std::to_string(GameState.level));
+                    EndRun();
+                },
+                0);
+            backend.At(waitMs, [] {
+                Note("none");
+                EndRun();
+            });
+        },
+        [seed] { SeedRandom(seed); });
+    EXPECT_EQ(run.exitCode, 0);
+    return Notes(folder);
+}
+
+bool Has(const std::vector<std::string>& lines, const std::string& line) {
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+TEST(Demonstration, NeverPlaysTheFirstLevelNorShowsTheAttentionNotice) {
+    const struct {
+        int starRaid, invasion, nemesis;
+        uint64_t seed;
+        std::vector<std::string> allowed;
+    } cases[] = {
+        {2, 2, 2, 1, {"demo 1 STAR RAID level 2", "demo 1 INVASION level 2", "demo 1 NEMESIS level 2"}},
+        {2, 2, 2, 2, {"demo 1 STAR RAID level 2", "demo 1 INVASION level 2", "demo 1 NEMESIS level 2"}},
+        // Single-level missions cannot give a level after the first; the pick moves on.
+        {1, 1, 2, 1, {"demo 1 NEMESIS level 2"}},
+        {1, 1, 2, 2, {"demo 1 NEMESIS level 2"}},
+        {2, 1, 1, 3, {"demo 1 STAR RAID level 2"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.starRaid) + std::to_string(c.invasion) +
+                     std::to_string(c.nemesis) + " seed " + std::to_string(c.seed));
+        TempFolder folder;
+        PrepareDemonstrationMissions(folder, c.starRaid, c.invasion, c.nemesis);
+        const std::vector<std::string> notes = WatchDemonstration(folder, c.seed);
+        const auto played = std::find_if(notes.begin(), notes.end(), [](const std::string& n) {
+            return n.rfind("demo ", 0) == 0;
+        });
+        ASSERT_NE(played, notes.end()) << ReadTextFile(folder / "notes.txt");
+        EXPECT_TRUE(Has(c.allowed, *played)) << *played;
+        const std::vector<std::string> modes = ModeSequence(notes);
+        EXPECT_EQ(std::count(modes.begin(), modes.end(), "Attention"), 0);
+        EXPECT_FALSE(PathExists(folder / "inf/wasinfo.inf"));
+    }
+}
+
+TEST(Demonstration, NoneStartsWhenNoMissionHasASecondLevel) {
+    TempFolder folder;
+    PrepareDemonstrationMissions(folder, 1, 1, 1);
+    const std::vector<std::string> notes = WatchDemonstration(folder, 1, 20000);
+    EXPECT_TRUE(Has(notes, "none")) << ReadTextFile(folder / "notes.txt");
+    EXPECT_EQ(ModeSequence(notes).back(), "StartMenu");
+    EXPECT_TRUE(Has(ReadLines(folder / "Log.txt"), "No demonstration mission has a second level"));
 }
 
 } // namespace

@@ -23,18 +23,6 @@ bool Has(const std::vector<std::string>& notes, const std::string& line) {
     return std::find(notes.begin(), notes.end(), line) != notes.end();
 }
 
-// Starts the first game (the tutorial, after the one-time notice) and runs `inGame` once the
-// main mode is on screen.
-void StartFirstGame(HeadlessBackend& backend, std::function<void()> inGame) {
-    WhenCurrent(backend, StartMenuMode, [&backend, inGame] {
-        ClickButton(backend, StartMenuMode, kNewGameButton);
-        WhenCurrent(backend, AttentionMode, [&backend, inGame] {
-            backend.PostKey(VK_SPACE, ' ');
-            WhenCurrent(backend, MainMode, inGame);
-        });
-    });
-}
-
 // Loses the last bat: the next world update ends the game.
 void LoseLastBat(int32_t score) {
     GameState.score = score;

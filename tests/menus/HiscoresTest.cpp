@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "frame/Ulog.h"
 #include "game/UHiscores.h"
 #include "game/UNewName.h"
 #include "game/UStartMenu.h"
@@ -95,7 +96,10 @@ TEST_F(ScoreFiles, StoredNamesThatLeaveTheFolderAreNeverUsedAsPaths) {
     for (const char* outside : {"a/x.scr", "x.scr", "a/b/y.scr", "a/z.scr", "z.scr"})
         EXPECT_FALSE(PathExists(folder_ / outside)) << outside;
     EXPECT_EQ(ReadTextFile(program_ + "/Levels/EVIL.scr").size(), sizeof(tScoreTable));
-    EXPECT_EQ(ReadTextFile(program_ + "/Levels/ELSEWHERE.scr").size(), sizeof(tScoreTable));
+    // A table goes back to the file it came from, whatever mission it names.
+    EXPECT_EQ(ReadTextFile(program_ + "/Levels/Other.SCR"),
+              Bytes(ScoreTables[FindOrCreateTable("ELSEWHERE")]));
+    EXPECT_FALSE(PathExists(program_ + "/Levels/ELSEWHERE.scr"));
     EXPECT_EQ(ReadTextFile(program_ + "/Levels/SHORT.scr"), Bytes(shortTable));
 }
 
@@ -106,6 +110,54 @@ TEST_F(ScoreFiles, ANewMissionGetsTheDefaultTableSavedAtOnce) {
     EXPECT_EQ(FindOrCreateTable("FORTRESS"), 1);
     EXPECT_EQ(ReadTextFile(program_ + "/Levels/FORTRESS.scr"), Bytes(MakeTable("FORTRESS")));
     EXPECT_EQ(Entries(ScoreTables[t]), Entries(MakeTable("FORTRESS")));
+}
+
+TEST_F(ScoreFiles, TablesClaimingOneMissionNeverOverwriteEachOther) {
+    CreateLog();
+    // Named after its mission, and a copy under another name: whatever order the folder lists
+    // them in, the first is the mission's table and the copy is left as it is.
+    const std::string copy = Bytes(MakeTable("TUTORIAL", "Copycat", 90000));
+    Put("TUTORIAL.scr", Bytes(MakeTable("TUTORIAL", "Alice", 80000)));
+    Put("COPY.scr", copy);
+    // Two files, neither named after the mission they claim: one is loaded, neither is lost.
+    const std::string first = Bytes(MakeTable("NEMESIS", "Bob", 70000));
+    const std::string second = Bytes(MakeTable("NEMESIS", "Carol", 60000));
+    Put("N1.scr", first);
+    Put("N2.scr", second);
+    // A file holding another mission's table under the name a new table would take.
+    const std::string squatter = Bytes(MakeTable("STAR RAID", "Dave", 50000));
+    Put("INVASION.scr", squatter);
+
+    LoadScoreTables();
+    EXPECT_EQ(Missions(), (std::vector<std::string>{"NEMESIS", "STAR RAID", "TUTORIAL"}));
+    tScoreTable& tutorial = ScoreTables[FindOrCreateTable("TUTORIAL")];
+    EXPECT_EQ(EntryName(tutorial.Entries[0]), "Alice");
+    tutorial.Entries[0].Score = 81000;
+    ScoreTables[FindOrCreateTable("NEMESIS")].Entries[0].Score = 1;
+    const int invasion = FindOrCreateTable("INVASION"); // new: saves every table
+    SaveScoreTables();
+
+    EXPECT_EQ(ReadTextFile(program_ + "/Levels/TUTORIAL.scr"), Bytes(tutorial));
+    EXPECT_EQ(ReadTextFile(program_ + "/Levels/COPY.scr"), copy);
+    const bool firstLoaded = ReadTextFile(program_ + "/Levels/N2.scr") == second;
+    EXPECT_EQ(ReadTextFile(program_ + "/Levels/N1.scr") == first, !firstLoaded);
+    EXPECT_EQ(ReadTextFile(program_ + "/Levels/INVASION.scr"), squatter);
+    EXPECT_EQ(ReadTextFile(program_ + "/Levels/INVASION 2.scr"), Bytes(ScoreTables[invasion]));
+    const std::vector<std::string> log = ReadLines("Log.txt");
+    EXPECT_NE(std::find(log.begin(), log.end(),
+                        "Score table COPY.scr repeats mission TUTORIAL: left as it is"),
+              log.end());
+    EXPECT_EQ(std::count_if(log.begin(), log.end(),
+                            [](const std::string& line) {
+                                return line.find("repeats mission NEMESIS") != std::string::npos;
+                            }),
+              1);
+
+    // The next start finds every table where this run left it.
+    LoadScoreTables();
+    EXPECT_EQ(Missions(),
+              (std::vector<std::string>{"INVASION", "NEMESIS", "STAR RAID", "TUTORIAL"}));
+    EXPECT_EQ(ScoreTables[FindOrCreateTable("TUTORIAL")].Entries[0].Score, 81000);
 }
 
 TEST_F(ScoreFiles, AFullStoreKeepsAFurtherMissionForTheRunOnly) {

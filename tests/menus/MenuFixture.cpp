@@ -6,14 +6,17 @@
 #include "frame/ProgramFrame.h"
 #include "game/GameModes.h"
 #include "game/Random.h"
+#include "game/UAttention.h"
+#include "game/UMain.h"
+#include "game/UStartMenu.h"
 #include "resources/data5.h"
 
 ChildRun RunGame(const TempFolder& folder, const std::function<void(HeadlessBackend&)>& script,
-                 const std::function<void()>& atMenu) {
+                 const std::function<void()>& atMenu, const std::string& startFolder) {
     // The game's program body, with the test's folder as the program's folder (the real body
     // takes the folder of the running executable, which is the test program's).
     return RunProgramBody(folder, script, [&folder, &atMenu] {
-        InitUnits();
+        InitUnits(folder.Path());
         const WindowHandle window = StartProgramBody(folder.Path(), "Pellorin");
         SeedRandom();
         FirstMode = InitialGameMode();
@@ -24,5 +27,15 @@ ChildRun RunGame(const TempFolder& folder, const std::function<void(HeadlessBack
             DispatchEnabled = true;
         }
         RunMainLoop();
+    }, startFolder);
+}
+
+void StartFirstGame(HeadlessBackend& backend, std::function<void()> inGame) {
+    WhenCurrent(backend, StartMenuMode, [&backend, inGame] {
+        ClickButton(backend, StartMenuMode, kNewGameButton);
+        WhenCurrent(backend, AttentionMode, [&backend, inGame] {
+            backend.PostKey(VK_SPACE, ' ');
+            WhenCurrent(backend, MainMode, inGame);
+        });
     });
 }

@@ -2,10 +2,15 @@
 // the files that must not be taken for one.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "game/UAttention.h"
+#include "game/UChooseMission.h"
 #include "game/UMain.h"
 #include "game/UOptions.h"
 #include "game/UStartMenu.h"
@@ -24,6 +29,14 @@ bool Has(const std::vector<std::string>& notes, const std::string& line) {
     return std::find(notes.begin(), notes.end(), line) != notes.end();
 }
 
+// Runs `action` once the message box asks the question titled `title`.
+void WhenAsked(HeadlessBackend& backend, const std::string& title, std::function<void()> action) {
+    WhenCurrent(
+        backend,
+        [title]() -> tmode* { return MesMode && MesMode->Title == title ? MesMode : nullptr; },
+        std::move(action));
+}
+
 // The quit question answered with `button`, then `after` once the menu is back.
 void AnswerQuit(HeadlessBackend& backend, int button) {
     ClickButton(backend, StartMenuMode, kQuitButton);
@@ -32,6 +45,18 @@ void AnswerQuit(HeadlessBackend& backend, int button) {
         SaveScreenshot(backend, "confirm_exit");
         ClickButton(backend, MesMode, button);
     });
+}
+
+void PauseGame(HeadlessBackend& backend) {
+    backend.PostButton(WM_LBUTTONDOWN, 400, 300);
+    backend.PostButton(WM_LBUTTONUP, 400, 300);
+}
+
+int32_t SavedField(const TempFolder& folder, size_t offset) {
+    const std::string saved = ReadTextFile(folder / "inf/game.inf");
+    int32_t value = 0;
+    if (saved.size() == sizeof(tGameState)) std::memcpy(&value, saved.data() + offset, sizeof value);
+    return value;
 }
 
 TEST(SavedGame, QuitInAGameSavesItAndTheNextStartContinuesIt) {
@@ -96,10 +121,11 @@ TEST(SavedGame, QuitInAGameSavesItAndTheNextStartContinuesIt) {
     });
     EXPECT_EQ(run.exitCode, 0);
     notes = Notes(folder);
-    EXPECT_TRUE(Has(notes, "continue 1 demo 0 file 0")) << ReadTextFile(folder / "notes.txt");
+    // The file stays while the game is played: a crash now would not lose it.
+    EXPECT_TRUE(Has(notes, "continue 1 demo 0 file 1")) << ReadTextFile(folder / "notes.txt");
     EXPECT_TRUE(Has(notes, "idle StartMenu"));
     EXPECT_TRUE(Has(notes, "resumed 1 TUTORIAL score 4321 level 1"));
-    EXPECT_FALSE(PathExists(folder / "Inf/game.inf"));
+    EXPECT_EQ(ReadTextFile(folder / "Inf/game.inf").size(), sizeof(tGameState));
 }
 
 TEST(SavedGame, QuitWithoutAGameAsksAndWritesNothing) {
@@ -145,8 +171,34 @@ tGameState& PlayableRecord() {
     return record;
 }
 
-TEST(SavedGame, RecordsWhoseCountsLeaveTheirListsAreRefused) {
-    EXPECT_TRUE(SavedGameUsable(PlayableRecord()));
+TEST(SavedGame, EveryStatePlayLeavesIsAccepted) {
+    const std::vector<std::pair<const char*, std::function<void(tGameState&)>>> states = {
+        {"as laid out", [](tGameState&) {}},
+        {"bat destroyed, replacement coming",
+         [](tGameState& s) {
+             s.batX = kBatDestroyed;
+             s.batDeadTimer = 900;
+         }},
+        {"no balls while a new bat comes", [](tGameState& s) { s.ballCount = 0; }},
+        {"last bat", [](tGameState& s) { s.lives = 0; }},
+        {"bat at both ends", [](tGameState& s) { s.batX = kBatMaxX; }},
+        {"every kind of cell",
+         [](tGameState& s) {
+             for (int kind = kEmpty; kind <= kLastKind; ++kind)
+                 s.Cell(kind % kGridColumns + 1, kind / kGridColumns + 1).kind = kind;
+         }},
+        {"a ball lost below the field", [](tGameState& s) { s.Ball(1).fy = 560; }},
+    };
+    for (const auto& [what, change] : states) {
+        tGameState& record = PlayableRecord();
+        change(record);
+        EXPECT_TRUE(SavedGameUsable(record)) << what;
+    }
+}
+
+TEST(SavedGame, HostileRecordsAreRefused) {
+    constexpr double kHuge = 1e300;
+    const double nan = std::nan("");
     const std::vector<std::pair<const char*, std::function<void(tGameState&)>>> faults = {
         {"17 balls", [](tGameState& s) { s.ballCount = kMaxBalls + 1; }},
         {"negative balls", [](tGameState& s) { s.ballCount = -1; }},
@@ -156,9 +208,28 @@ TEST(SavedGame, RecordsWhoseCountsLeaveTheirListsAreRefused) {
         {"level 0", [](tGameState& s) { s.level = 0; }},
         {"level 21", [](tGameState& s) { s.level = kMaxMissionLevels + 1; }},
         {"lives", [](tGameState& s) { s.lives = -1; }},
+        {"lives that overflow", [](tGameState& s) { s.lives = INT32_MAX; }},
+        {"score that overflows", [](tGameState& s) { s.score = INT32_MAX; }},
+        {"negative score", [](tGameState& s) { s.score = -1; }},
         {"bat", [](tGameState& s) { s.batX = kBatMaxX + 1; }},
+        {"bat destroyed for ever",
+         [](tGameState& s) {
+             s.batX = kBatDestroyed;
+             s.batDeadTimer = 0;
+         }},
+        {"cell kind 28", [](tGameState& s) { s.Cell(4, 2).kind = kLastKind + 1; }},
+        {"cell kind -1", [](tGameState& s) { s.Cell(16, 16).kind = -1; }},
         {"shot kind", [](tGameState& s) { s.Shot(1).kind = 9; }},
         {"item kind", [](tGameState& s) { s.Item(1).kind = kBonusKinds + 1; }},
+        {"ball at NaN", [nan](tGameState& s) { s.Ball(2).fx = nan; }},
+        {"ball far away", [](tGameState& s) { s.Ball(1).fy = kHuge; }},
+        {"ball image far away", [](tGameState& s) { s.Ball(1).x = INT32_MIN; }},
+        {"ball too fast", [](tGameState& s) { s.Ball(1).vx = kHuge; }},
+        {"shot at infinity", [](tGameState& s) { s.Shot(1).fy = INFINITY; }},
+        {"shot image far away", [](tGameState& s) { s.Shot(1).x = INT32_MAX; }},
+        {"wavy shot origin far away", [](tGameState& s) { s.Shot(1).originX = INT32_MAX; }},
+        {"item too fast", [nan](tGameState& s) { s.Item(1).vy = nan; }},
+        {"item image far away", [](tGameState& s) { s.Item(1).y = INT32_MAX; }},
         {"mission path", [](tGameState& s) { SetMissionName(s, "..\\..\\x"); }},
         {"no mission", [](tGameState& s) { SetMissionName(s, ""); }},
     };
@@ -169,25 +240,290 @@ TEST(SavedGame, RecordsWhoseCountsLeaveTheirListsAreRefused) {
     }
 }
 
+TEST(SavedGame, SettlingPutsRightWhatPlayWouldNeverLeave) {
+    tGameState& record = PlayableRecord();
+    record.now = 5000;
+    record.Cell(2, 2).kind = 12;
+    record.Cell(3, 3).kind = 25;
+    record.cannonsLeft = 9; // two cannons stand
+    record.Cell(2, 2).fireTimer = INT32_MIN;
+    record.Cell(3, 3).lastTurn = INT32_MAX;
+    record.Ball(1).lastBatHit = 4950;
+    record.Ball(2).lastBatHit = INT32_MIN;
+    record.Shot(1).age = INT32_MAX;
+    record.shieldTimer = INT32_MAX;
+    record.newBatTimer = -7;
+    record.demo = 1;
+    record.simulation = 1;
+    record.batHitQuality = INT32_MAX;
+    record.plan[1] = {INT32_MAX, INT32_MIN};
+    SettleSavedGame(record);
+    EXPECT_EQ(record.cannonsLeft, 2);
+    EXPECT_EQ(record.Cell(2, 2).fireTimer, 0);
+    EXPECT_EQ(record.Cell(3, 3).lastTurn, 5000);
+    EXPECT_EQ(record.Ball(1).lastBatHit, 4950); // a real reading keeps its cooldown
+    EXPECT_EQ(record.Ball(2).lastBatHit, 5000);
+    EXPECT_GE(record.Shot(1).age, 0);
+    EXPECT_LT(record.Shot(1).age, INT32_MAX / 2);
+    EXPECT_GT(record.shieldTimer, 0);
+    EXPECT_LT(record.shieldTimer, INT32_MAX / 2);
+    EXPECT_EQ(record.newBatTimer, 0);
+    EXPECT_EQ(record.demo, 0);
+    EXPECT_EQ(record.simulation, 0);
+    EXPECT_EQ(record.batHitQuality, 0);
+    EXPECT_EQ(record.plan[1].time, 0);
+}
+
 TEST(SavedGame, ARefusedFileOfTheRightSizeOffersNoContinueAndStays) {
+    const std::vector<std::pair<const char*, std::function<void(tGameState&)>>> faults = {
+        {"17 balls", [](tGameState& s) { s.ballCount = kMaxBalls + 1; }},
+        {"a ball beyond any field", [](tGameState& s) { s.Ball(1).fy = 1e300; }},
+        {"an item drawn at the end of the int range", [](tGameState& s) { s.Item(1).x = INT32_MAX; }},
+        {"a cell of kind 28", [](tGameState& s) { s.Cell(5, 5).kind = kLastKind + 1; }},
+    };
+    for (const auto& [what, fault] : faults) {
+        SCOPED_TRACE(what);
+        TempFolder folder;
+        PrepareProgramFolder(folder);
+        tGameState& record = PlayableRecord();
+        fault(record);
+        const std::string bytes(reinterpret_cast<const char*>(&record), sizeof record);
+        WriteTextFile(folder / "inf/game.inf", bytes);
+        const ChildRun run = RunGame(folder, [](HeadlessBackend& backend) {
+            WhenCurrent(backend, StartMenuMode, [&backend] {
+                Note("continue " + std::to_string(StartMenuMode->Buttons[kResumeButton].Visible) +
+                     " demo " +
+                     std::to_string(StartMenuMode->Buttons[kDemonstrationButton].Visible));
+                backend.PostClose();
+            });
+        });
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_FALSE(PathExists(folder / "Error.rep"));
+        EXPECT_TRUE(Has(Notes(folder), "continue 0 demo 1"));
+        EXPECT_EQ(ReadTextFile(folder / "inf/game.inf"), bytes);
+        EXPECT_TRUE(Has(ReadLines(folder / "Log.txt"), "Saved game refused"));
+    }
+}
+
+// A shot standing on the bat's middle: the next world update destroys the bat, as in play.
+void ShootTheBat() {
+    tGameState& st = GameState;
+    st.newBatTimer = 0;
+    st.shieldTimer = 0;
+    st.shotCount = 1;
+    tShot& shot = st.Shot(1);
+    shot = tShot{};
+    shot.kind = kStraightShot;
+    shot.fx = st.batX + kBatMiddle;
+    shot.fy = 505;
+    shot.x = static_cast<int32_t>(shot.fx);
+    shot.y = static_cast<int32_t>(shot.fy);
+}
+
+std::string BatNote(const char* when) {
+    return std::string(when) + " bat " + std::to_string(GameState.batX) + " lives " +
+           std::to_string(GameState.lives);
+}
+
+TEST(SavedGame, ABatLostJustBeforeThePauseComesBackAfterContinue) {
     TempFolder folder;
     PrepareProgramFolder(folder);
-    tGameState& record = PlayableRecord();
-    record.ballCount = kMaxBalls + 1;
-    const std::string bytes(reinterpret_cast<const char*>(&record), sizeof record);
-    WriteTextFile(folder / "inf/game.inf", bytes);
-    const ChildRun run = RunGame(folder, [](HeadlessBackend& backend) {
-        WhenCurrent(backend, StartMenuMode, [&backend] {
-            Note("continue " + std::to_string(StartMenuMode->Buttons[kResumeButton].Visible) +
-                 " demo " + std::to_string(StartMenuMode->Buttons[kDemonstrationButton].Visible));
-            backend.PostClose();
+    ChildRun run = RunGame(folder, [](HeadlessBackend& backend) {
+        StartFirstGame(backend, [&backend] {
+            ShootTheBat();
+            // Paused while the destroyed bat's replacement is still coming.
+            backend.At(backend.NowMs() + 300, [&backend] {
+                Note(BatNote("paused"));
+                PauseGame(backend);
+                WhenCurrent(backend, StartMenuMode, [&backend] { AnswerQuit(backend, kYes); });
+            });
         });
     });
     EXPECT_EQ(run.exitCode, 0);
-    EXPECT_TRUE(Has(Notes(folder), "continue 0 demo 1"));
-    EXPECT_EQ(ReadTextFile(folder / "inf/game.inf"), bytes);
+    EXPECT_TRUE(Has(Notes(folder), "paused bat -1 lives 2")) << ReadTextFile(folder / "notes.txt");
+    EXPECT_EQ(SavedField(folder, offsetof(tGameState, batX)), kBatDestroyed);
+
+    std::remove((folder / "notes.txt").c_str());
+    run = RunGame(folder, [](HeadlessBackend& backend) {
+        WhenCurrent(backend, StartMenuMode, [&backend] {
+            Note("continue " + std::to_string(StartMenuMode->Buttons[kResumeButton].Visible));
+            ClickButton(backend, StartMenuMode, kResumeButton);
+            WhenCurrent(
+                backend, MainMode,
+                [&backend] {
+                    Note(BatNote("resumed"));
+                    backend.At(backend.NowMs() + 2000, [&backend] {
+                        Note(BatNote("later"));
+                        backend.PostClose();
+                    });
+                },
+                0);
+        });
+    });
+    EXPECT_EQ(run.exitCode, 0);
+    const std::vector<std::string> notes = Notes(folder);
+    EXPECT_TRUE(Has(notes, "continue 1")) << ReadTextFile(folder / "notes.txt");
+    EXPECT_TRUE(Has(notes, "resumed bat -1 lives 2"));
+    EXPECT_TRUE(Has(notes, "later bat 334 lives 1"));
     const std::vector<std::string> log = ReadLines(folder / "Log.txt");
-    EXPECT_NE(std::find(log.begin(), log.end(), "Saved game refused"), log.end());
+    EXPECT_EQ(std::find(log.begin(), log.end(), "Saved game refused"), log.end());
+}
+
+TEST(SavedGame, ASavedGameWhoseMissionCannotBeReadStaysAndIsNotOffered) {
+    const struct {
+        const char* what;
+        std::function<void(const TempFolder&)> damage;
+        const char* logLine;
+    } cases[] = {
+        {"mission gone", [](const TempFolder& f) { std::remove((f / "Levels/STAR RAID.map").c_str()); },
+         "Saved game's mission not found: STAR RAID"},
+        {"a folder in its place",
+         [](const TempFolder& f) {
+             std::remove((f / "Levels/STAR RAID.map").c_str());
+             CreateDirectory(f / "Levels/STAR RAID.map");
+         },
+         "Saved game's mission not found: STAR RAID"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder folder;
+        PrepareProgramFolder(folder);
+        c.damage(folder);
+        const tGameState& record = PlayableRecord();
+        const std::string bytes(reinterpret_cast<const char*>(&record), sizeof record);
+        WriteTextFile(folder / "inf/game.inf", bytes);
+        const ChildRun run = RunGame(folder, [](HeadlessBackend& backend) {
+            WhenCurrent(backend, StartMenuMode, [&backend] {
+                Note("continue " + std::to_string(StartMenuMode->Buttons[kResumeButton].Visible));
+                backend.PostClose();
+            });
+        });
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_FALSE(PathExists(folder / "Error.rep"));
+        EXPECT_TRUE(Has(Notes(folder), "continue 0"));
+        EXPECT_EQ(ReadTextFile(folder / "inf/game.inf"), bytes);
+        EXPECT_TRUE(Has(ReadLines(folder / "Log.txt"), c.logLine));
+    }
+}
+
+TEST(SavedGame, ClosingTheWindowOrEndingTheSessionInAGameSavesIt) {
+    const struct {
+        const char* what;
+        std::function<void(HeadlessBackend&)> end;
+    } endings[] = {
+        {"window closed", [](HeadlessBackend& backend) { backend.PostClose(); }},
+        {"SIGTERM", [](HeadlessBackend&) { ::kill(::getpid(), SIGTERM); }},
+        {"SIGHUP", [](HeadlessBackend&) { ::kill(::getpid(), SIGHUP); }},
+    };
+    for (const auto& e : endings) {
+        SCOPED_TRACE(e.what);
+        TempFolder folder;
+        PrepareProgramFolder(folder);
+        const auto& end = e.end;
+        const ChildRun run = RunGame(folder, [&end](HeadlessBackend& backend) {
+            StartFirstGame(backend, [&backend, &end] {
+                GameState.score = kMarkedScore;
+                end(backend);
+            });
+        });
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_FALSE(PathExists(folder / "Error.rep"));
+        EXPECT_EQ(SavedField(folder, offsetof(tGameState, score)), kMarkedScore);
+        EXPECT_EQ(ReadLines(folder / "Log.txt").back(), "DxClose launched");
+    }
+}
+
+TEST(SavedGame, AFinishedOrReplacedGameTakesItsSavedFileAlong) {
+    TempFolder folder;
+    PrepareProgramFolder(folder);
+    WriteTextFile(folder / "inf/wasinfo.inf", "");
+    tGameState& record = PlayableRecord();
+    SetMissionName(record, "TUTORIAL");
+    record.level = 1;
+    const std::string bytes(reinterpret_cast<const char*>(&record), sizeof record);
+    WriteTextFile(folder / "inf/game.inf", bytes);
+    // Game over on the last bat: the game cannot be continued, now or later.
+    ChildRun run = RunGame(folder, [](HeadlessBackend& backend) {
+        WhenCurrent(backend, StartMenuMode, [&backend] {
+            ClickButton(backend, StartMenuMode, kResumeButton);
+            WhenCurrent(backend, MainMode, [&backend] {
+                GameState.lives = 0;
+                ShootTheBat();
+                WhenCurrent(backend, MesMode, [&backend] {
+                    Note(MesMode->Title + " file " + std::to_string(FileExists(kSavedGameFile)));
+                    backend.PostClose();
+                });
+            });
+        });
+    });
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(Has(Notes(folder), "GAME OVER file 0")) << ReadTextFile(folder / "notes.txt");
+    EXPECT_FALSE(PathExists(folder / "inf/game.inf"));
+
+    // A new game from the mission choice replaces the saved one.
+    WriteTextFile(folder / "inf/game.inf", bytes);
+    run = RunGame(folder, [](HeadlessBackend& backend) {
+        WhenCurrent(backend, StartMenuMode, [&backend] {
+            ClickButton(backend, StartMenuMode, kNewGameButton);
+            WhenCurrent(backend, ChooseMode, [&backend] {
+                Note("choosing file " + std::to_string(FileExists(kSavedGameFile)));
+                // The first entry's row.
+                Click(backend, ChooseMode->X + ChooseMode->Missions.ListMargin + 10,
+                      ChooseMode->Y + 78 + kMissionRowHeight + kMissionRowHeight / 2);
+                WhenCurrent(backend, MainMode, [] {
+                    Note("playing " + std::to_string(Playing) + " file " +
+                         std::to_string(FileExists(kSavedGameFile)));
+                    EndRun();
+                });
+            });
+        });
+    });
+    EXPECT_EQ(run.exitCode, 0);
+    const std::vector<std::string> notes = Notes(folder);
+    EXPECT_TRUE(Has(notes, "choosing file 1")) << ReadTextFile(folder / "notes.txt");
+    EXPECT_TRUE(Has(notes, "playing 1 file 0"));
+}
+
+TEST(SavedGame, AFailedSaveAtQuitSaysWhyAndAsksWhetherToQuitAnyway) {
+    TempFolder folder;
+    PrepareProgramFolder(folder);
+    const std::string temporary = folder / "inf/game.inf.tmp";
+    // Every write through the save's temporary file lands on a device that is always full.
+    const auto fillDisk = [temporary] { ::symlink("/dev/full", temporary.c_str()); };
+    const ChildRun run = RunGame(folder, [fillDisk](HeadlessBackend& backend) {
+        StartFirstGame(backend, [&backend, fillDisk] {
+            PauseGame(backend);
+            WhenCurrent(backend, StartMenuMode, [&backend, fillDisk] {
+                fillDisk();
+                AnswerQuit(backend, kYes);
+                WhenAsked(backend, "SAVE FAILED", [&backend, fillDisk] {
+                    Note("asked " + MesMode->Title + " / " + MesMode->Line1 + " / " +
+                         MesMode->Line2);
+                    SaveScreenshot(backend, "save_failed");
+                    ClickButton(backend, MesMode, kNo);
+                    // Still in the menu with the game; the disk is full again, and this time the
+                    // player quits anyway.
+                    WhenCurrent(backend, StartMenuMode, [&backend, fillDisk] {
+                        Note("stayed " +
+                             std::to_string(StartMenuMode->Buttons[kResumeButton].Visible));
+                        fillDisk();
+                        AnswerQuit(backend, kYes);
+                        WhenAsked(backend, "SAVE FAILED",
+                                  [&backend] { ClickButton(backend, MesMode, kYes); });
+                    });
+                });
+            });
+        });
+    });
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_FALSE(PathExists(folder / "Error.rep"));
+    const std::vector<std::string> notes = Notes(folder);
+    EXPECT_TRUE(Has(notes, "asked SAVE FAILED / Can't save the game: disk full / Quit anyway?"))
+        << ReadTextFile(folder / "notes.txt");
+    EXPECT_TRUE(Has(notes, "stayed 1"));
+    EXPECT_FALSE(PathExists(folder / "inf/game.inf"));
+    const std::vector<std::string> log = ReadLines(folder / "Log.txt");
+    EXPECT_TRUE(Has(log, "Can't save the game in progress: disk full"));
 }
 
 } // namespace

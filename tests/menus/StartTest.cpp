@@ -145,7 +145,7 @@ TEST(Start, AMissingFontEndsTheStartWithAReportNamingIt) {
     PrepareProgramFolder(folder);
     std::remove((folder / "Fonts/dots13.fnt").c_str());
     const ChildRun run = RunGame(folder, [](HeadlessBackend& backend) { TraceModes(backend); });
-    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.exitCode, kFatalExitCode);
     EXPECT_EQ(ReadTextFile(folder / "Error.rep"), "Can't load font Fonts\\dots13.fnt\n");
     const std::vector<std::string> modes = ModeSequence(Notes(folder));
     EXPECT_EQ(std::count(modes.begin(), modes.end(), "StartMenu"), 0);

@@ -1,6 +1,8 @@
 // Files through the engine's path syntax: case-blind resolution, directory listing, safe saves.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 
 #include "platform/headless/HeadlessBackend.h"
@@ -67,6 +69,33 @@ TEST(WriteFileAtomically, AFailedSaveKeepsWhatWasThere) {
     ASSERT_TRUE(CreateDirectory(path + ".tmp"));
     EXPECT_FALSE(WriteFileAtomically(path, "lost", 4));
     EXPECT_EQ(ReadTextFile(path), "kept");
+}
+
+TEST(WriteFileAtomically, AFullDiskFailsWithItsReasonAndKeepsTheOldFile) {
+    TempFolder folder;
+    const std::string path = folder / "game.inf";
+    ASSERT_TRUE(WriteFileAtomically(path, "kept", 4));
+    // Every write through the temporary's name lands on a device that is always full.
+    ASSERT_EQ(::symlink("/dev/full", (path + kTemporarySuffix).c_str()), 0);
+    EXPECT_FALSE(WriteFileAtomically(path, "lost", 4));
+    EXPECT_EQ(LastSaveFailure(), "disk full");
+    EXPECT_EQ(ReadTextFile(path), "kept");
+    EXPECT_FALSE(PathExists(path + kTemporarySuffix));
+}
+
+TEST(RemoveLeftoverTemporaries, RemovesOnlyTheTemporariesOfInterruptedSaves) {
+    TempFolder folder;
+    WriteTextFile(folder / "inf/game.inf", "saved");
+    WriteTextFile(folder / "inf/game.inf.tmp", "half");
+    WriteTextFile(folder / "inf/Options.inf.TMP", "half");
+    WriteTextFile(folder / "inf/notes.txt", "mine");
+    ASSERT_TRUE(CreateDirectory(folder / "inf/kept.tmp"));
+    EXPECT_EQ(RemoveLeftoverTemporaries(folder / "INF"), 2);
+    std::vector<std::string> names;
+    for (const DirectoryEntry& entry : ListDirectory(folder / "inf")) names.push_back(entry.name);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"game.inf", "kept.tmp", "notes.txt"}));
+    EXPECT_EQ(RemoveLeftoverTemporaries(folder / "missing"), 0);
 }
 
 TEST(HostFile, ReadsWritesAndRefusesFolders) {

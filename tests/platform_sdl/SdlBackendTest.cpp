@@ -35,10 +35,17 @@ class SdlBackendTest : public ::testing::Test {
         unsetenv("DISPLAY");
         unsetenv("WAYLAND_DISPLAY");
         unsetenv("PELLORIN_WINDOWED");
+        if (const char* path = PresentPathWanted())
+            setenv("PELLORIN_PRESENT", path, 1);
+        else
+            unsetenv("PELLORIN_PRESENT");
         ASSERT_TRUE(backend_.CreateMainWindow("Pellorin"));
         ASSERT_TRUE(backend_.SetDisplayMode(kWidth, kHeight, 16));
         Pump(); // whatever creating the window reported
     }
+
+    // How frames reach the window; null leaves the choice to the backend.
+    virtual const char* PresentPathWanted() const { return nullptr; }
 
     std::vector<Msg> Pump() {
         std::vector<Msg> out;
@@ -59,25 +66,28 @@ class SdlBackendTest : public ::testing::Test {
     }
 
     // The colour on screen at a point of the frame (the middle of a solid area, so scaling
-    // does not blur it).
+    // does not blur it), as 5-6-5.
     uint16_t ScreenPixel(int frameX, int frameY) {
-        SDL_Renderer* renderer = SDL_GetRenderer(Window());
-        int windowWidth = 0;
-        int windowHeight = 0;
-        SDL_GetRendererOutputSize(renderer, &windowWidth, &windowHeight);
-        // Read through the whole window: no logical scaling in the way.
-        SDL_RenderSetLogicalSize(renderer, 0, 0);
-        SDL_RenderSetViewport(renderer, nullptr);
-        SDL_Rect one{frameX * windowWidth / kWidth, frameY * windowHeight / kHeight, 1, 1};
-        uint16_t pixel = 0;
-        EXPECT_EQ(SDL_RenderReadPixels(renderer, &one, SDL_PIXELFORMAT_RGB565, &pixel, 2), 0)
-            << SDL_GetError();
-        SDL_RenderSetLogicalSize(renderer, kWidth, kHeight);
-        return pixel;
+        std::vector<uint32_t> shown;
+        int width = 0;
+        int height = 0;
+        EXPECT_TRUE(backend_.ReadShownPixels(shown, width, height)) << SDL_GetError();
+        if (shown.empty()) return 0;
+        const uint32_t argb =
+            shown[static_cast<size_t>(frameY * height / kHeight) * width + frameX * width / kWidth];
+        return static_cast<uint16_t>((argb >> 8 & 0xF800) | (argb >> 5 & 0x07E0) |
+                                     (argb >> 3 & 0x001F));
     }
 
     SdlBackend backend_;
 };
+
+// What depends on the way frames reach the window, on both ways.
+class SdlPresentPathTest : public SdlBackendTest, public ::testing::WithParamInterface<const char*> {
+  protected:
+    const char* PresentPathWanted() const override { return GetParam(); }
+};
+INSTANTIATE_TEST_SUITE_P(BothPaths, SdlPresentPathTest, ::testing::Values("renderer", "surface"));
 
 TEST_F(SdlBackendTest, ShowsAFiveSixFiveDisplayOfAnySizeAtSixteenBits) {
     EXPECT_EQ(backend_.DisplayFormat().greenMask, kFormat565.greenMask);
@@ -114,7 +124,7 @@ TEST_F(SdlBackendTest, KeysHeldDownAreKnownToGetKeyStateSystemKeysToo) {
     EXPECT_GE(GetKeyState('Z'), 0);
 }
 
-TEST_F(SdlBackendTest, PointerPositionsArriveInFrameCoordinatesPulledIntoTheFrame) {
+TEST_P(SdlPresentPathTest, PointerPositionsArriveInFrameCoordinatesPulledIntoTheFrame) {
     SDL_Window* window = Window();
     ASSERT_NE(window, nullptr);
     const Uint32 id = SDL_GetWindowID(window);
@@ -135,7 +145,7 @@ TEST_F(SdlBackendTest, PointerPositionsArriveInFrameCoordinatesPulledIntoTheFram
     EXPECT_EQ(out[2].lParam, MakeLParam(kWidth - 1, 0));
 }
 
-TEST_F(SdlBackendTest, WarpingThePointerReportsItWhereItWasPut) {
+TEST_P(SdlPresentPathTest, WarpingThePointerReportsItWhereItWasPut) {
     const Point targets[] = {{123, 456}, {0, 0}, {799, 599}, {400, 1}};
     for (const Point& target : targets) {
         backend_.WarpPointer(target.x, target.y);
@@ -161,9 +171,9 @@ TEST_F(SdlBackendTest, WheelCloseAndFocusComeThroughTheQueue) {
     EXPECT_EQ(out[2].message, static_cast<uint32_t>(WM_DESTROY));
 }
 
-TEST_F(SdlBackendTest, PresentUploadsOnlyTheChangedRectangle) {
+TEST_P(SdlPresentPathTest, PresentUploadsOnlyTheChangedRectangle) {
     std::vector<uint16_t> frame(kWidth * kHeight, kRed);
-    backend_.Present(frame.data(), kWidth, kHeight, {0, 0, kWidth, kHeight});
+    backend_.Present(frame.data(), kWidth, kHeight, {{0, 0, kWidth, kHeight}});
     EXPECT_EQ(ScreenPixel(200, 300), kRed);
     EXPECT_EQ(ScreenPixel(600, 300), kRed);
 
@@ -171,12 +181,12 @@ TEST_F(SdlBackendTest, PresentUploadsOnlyTheChangedRectangle) {
     std::fill(frame.begin(), frame.end(), kGreen);
     for (int y = 0; y < kHeight; ++y)
         std::fill_n(frame.begin() + y * kWidth, kWidth / 2, kBlue);
-    backend_.Present(frame.data(), kWidth, kHeight, {0, 0, kWidth / 2, kHeight});
+    backend_.Present(frame.data(), kWidth, kHeight, {{0, 0, kWidth / 2, kHeight}});
     EXPECT_EQ(ScreenPixel(200, 300), kBlue);
     EXPECT_EQ(ScreenPixel(600, 300), kRed);
 
     // A rectangle reaching past the frame is cut to it.
-    backend_.Present(frame.data(), kWidth, kHeight, {-100, -100, kWidth + 100, kHeight + 100});
+    backend_.Present(frame.data(), kWidth, kHeight, {{-100, -100, kWidth + 100, kHeight + 100}});
     EXPECT_EQ(ScreenPixel(600, 300), kGreen);
 }
 

@@ -68,6 +68,29 @@ Bytes BlockFont(int value) {
     return font;
 }
 
+// A run-length coded BMP (8 or 4 bits) with the palette black, red, green, blue and the given
+// codes as its pixel data.
+Bytes MakeRleBmp(int width, int height, int bits, const Bytes& codes) {
+    BmpSpec spec;
+    spec.width = width;
+    spec.height = 1;
+    spec.bitCount = bits;
+    spec.palette = {{0, 0, 0}, {255, 0, 0}, {0, 255, 0}, {0, 0, 255}};
+    Bytes bmp = MakeBmp(spec, [](int, int) { return 0u; });
+    const size_t pixelsAt = bmp.size() - (static_cast<size_t>(width) * bits + 31) / 32 * 4;
+    bmp.resize(pixelsAt);
+    bmp.insert(bmp.end(), codes.begin(), codes.end());
+    const uint32_t fileSize = static_cast<uint32_t>(bmp.size());
+    const int32_t rows = height;
+    const uint32_t compression = bits == 8 ? 1 : 2;
+    const uint32_t dataSize = static_cast<uint32_t>(codes.size());
+    std::memcpy(&bmp[2], &fileSize, 4);
+    std::memcpy(&bmp[22], &rows, 4);
+    std::memcpy(&bmp[30], &compression, 4);
+    std::memcpy(&bmp[34], &dataSize, 4);
+    return bmp;
+}
+
 class ImageLoadingTest : public DisplayTest {
   protected:
     Surface Load(const std::string& name) {
@@ -189,6 +212,75 @@ TEST_F(ImageLoadingTest, OtherLayoutsGoThroughADeviceContextWithoutGamma) {
             EXPECT_EQ(PixelAt(s, x, 0), c.expected[x]) << c.what << " " << x;
     }
     BuildGammaTable(0);
+}
+
+TEST_F(ImageLoadingTest, EveryDepthReadsBottomUpAndTopDown) {
+    StartDisplay();
+    struct Depth {
+        int bits;
+        uint32_t top, bottom; // the raw values of the two rows
+    };
+    const Depth depths[] = {{1, 0, 1},           {4, 0, 1},           {8, 0, 1},
+                            {16, 0x7C00, 0x001F}, {24, 0xFF0000, 0x0000FF},
+                            {32, 0xFF0000, 0x0000FF}};
+    for (const Depth& d : depths)
+        for (const bool topDown : {false, true}) {
+            BmpSpec spec;
+            spec.width = 3;
+            spec.height = 2;
+            spec.bitCount = d.bits;
+            spec.topDown = topDown;
+            if (d.bits <= 8) spec.palette = {{255, 0, 0}, {0, 0, 255}};
+            Put("rows.bmp", MakeBmp(spec, [&d](int, int y) { return y == 0 ? d.top : d.bottom; }));
+            const Surface s = Load("rows.bmp");
+            EXPECT_EQ(PixelAt(s, 2, 0), 0xF800) << d.bits << " bits, top-down " << topDown;
+            EXPECT_EQ(PixelAt(s, 2, 1), 0x001F) << d.bits << " bits, top-down " << topDown;
+        }
+}
+
+// Runs, literal runs with their padding, skips, line ends and a run past the row's end, coded
+// bottom row first. Skipped pixels are index 0, black.
+TEST_F(ImageLoadingTest, RunLengthBmpsExpandToTheirPixels) {
+    StartDisplay();
+    constexpr uint16_t K = 0, R = 0xF800, G = 0x07E0, B = 0x001F;
+    struct Case {
+        const char* what;
+        int width, height, bits;
+        Bytes codes;
+        std::vector<std::vector<uint16_t>> rows; // top row first
+    };
+    const Case cases[] = {
+        {"8 bits", 6, 3, 8,
+         {3, 1, 0, 3, 2, 3, 1, 0, /* end of line */ 0, 0, 9, 3, 0, 0, /* skip 2 */ 0, 2, 2, 0, 2,
+          2, /* end of bitmap */ 0, 1},
+         {{K, K, G, G, K, K}, {B, B, B, B, B, B}, {R, R, R, G, B, R}}},
+        {"4 bits", 6, 2, 4,
+         {5, 0x12, 0, 0, 0, 3, 0x31, 0x20, 3, 0x30, 0, 1},
+         {{B, R, G, B, K, B}, {R, G, R, G, R, K}}},
+        {"a skip down to the next rows, no end code after the last row", 2, 3, 8,
+         {2, 1, 0, 0, 0, 2, 0, 1, 2, 3, 0, 0},
+         {{B, B}, {K, K}, {R, R}}},
+    };
+    for (const Case& c : cases) {
+        Put("rle.bmp", MakeRleBmp(c.width, c.height, c.bits, c.codes));
+        const Surface s = Load("rle.bmp");
+        ASSERT_TRUE(s) << c.what;
+        ASSERT_EQ(s->Width(), c.width);
+        ASSERT_EQ(s->Height(), c.height);
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width; ++x)
+                EXPECT_EQ(PixelAt(s, x, y), c.rows[y][x]) << c.what << " at " << x << "," << y;
+    }
+}
+
+TEST_F(ImageLoadingTest, CompositeImagesNestEightDeep) {
+    StartDisplay();
+    Put("red.bmp", Solid24(2, 2, 0xFF0000));
+    for (int level = 1; level <= 8; ++level)
+        Put("level" + std::to_string(level) + ".lnk",
+            "2 2\n0 0 0 0 2 2 " + (level == 8 ? std::string("red") : "level" + std::to_string(level + 1)) +
+                "\n");
+    EXPECT_EQ(LoadedPixel("level1"), 0xF800);
 }
 
 TEST_F(ImageLoadingTest, ANameWithAParenthesisLoadsThePartBeforeIt) {
@@ -333,10 +425,6 @@ TEST(ImageLoadingEnd, EveryFailureEndsTheProgramWithItsMessage) {
     damaged.back() ^= 1;
     Bytes cut = Solid24(4, 4, 0xFFFFFF);
     cut.resize(cut.size() - 10);
-    BmpSpec rle;
-    rle.bitCount = 8;
-    rle.compression = 1;
-    rle.palette = {{0, 0, 0}};
     const Ending endings[] = {
         {"missing", nullptr, "Art\\nothing", "Resource file Art\\nothing.dat not found!",
          "Resource file Art\\nothing.dat not found!"},
@@ -363,8 +451,23 @@ TEST(ImageLoadingEnd, EveryFailureEndsTheProgramWithItsMessage) {
          "pic", "An exception occured during loading of image: pic.jpg", nullptr},
         {"BMP cut short", [cut] { PutFile("pic.bmp", cut); }, "pic(2)",
          "An exception occured during loading of image: pic.bmp", nullptr},
-        {"run-length BMP", [rle] { PutFile("pic.bmp", MakeBmp(rle, [](int, int) { return 0u; })); },
-         "pic.bmp", "An exception occured during loading of image: pic.bmp", nullptr},
+        {"run-length BMP whose codes end before its rows",
+         [] { PutFile("pic.bmp", MakeRleBmp(4, 3, 8, {3, 1, 0, 0, 4, 1})); }, "pic.bmp",
+         "An exception occured during loading of image: pic.bmp", nullptr},
+        {"run-length BMP whose literal runs past the file",
+         [] { PutFile("pic.bmp", MakeRleBmp(4, 3, 4, {0, 9, 0x12})); }, "pic.bmp",
+         "An exception occured during loading of image: pic.bmp", nullptr},
+        {"composite image naming itself", [] { PutFile("self.lnk", "4 4\n0 0 0 0 2 2 self\n"); },
+         "self", "An exception occured during loading of image: self.lnk", nullptr},
+        {"composite images naming each other",
+         [] {
+             PutFile("one.lnk", "4 4\n0 0 0 0 2 2 two\n");
+             PutFile("two.lnk", "4 4\n0 0 0 0 2 2 one\n");
+         },
+         "one", "An exception occured during loading of image: one.lnk", nullptr},
+        {"control characters in a name are written escaped", nullptr, "Art\\no\x1b[2J\n\tthing",
+         "Resource file Art\\no\\x1B[2J\\x0A\\x09thing.dat not found!",
+         "Resource file Art\\no\\x1B[2J\\x0A\\x09thing.dat not found!"},
         {"huge BMP",
          [] {
              Bytes bmp = Solid24(1, 1, 0);
@@ -389,7 +492,7 @@ TEST(ImageLoadingEnd, EveryFailureEndsTheProgramWithItsMessage) {
             loadsurface(e.name, surface);
             WriteLog("loaded");
         });
-        EXPECT_EQ(run.exitCode, 0) << e.what;
+        EXPECT_EQ(run.exitCode, kFatalExitCode) << e.what;
         EXPECT_EQ(ReadTextFile(folder / "Error.rep"), std::string(e.report) + "\n") << e.what;
         const std::vector<std::string> log = ReadLines(folder / "Log.txt");
         ASSERT_GE(log.size(), 2u) << e.what;

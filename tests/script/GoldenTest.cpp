@@ -1,16 +1,31 @@
 // A script that uses every command renders to a fixed canvas: its hash is kept under
-// tests/script/golden. Set PELLORIN_UPDATE_GOLDEN=1 to write a new hash after an intended change.
+// tests/script/golden. Set PELLORIN_UPDATE_GOLDEN=1 to write a new hash after an intended change;
+// the canvas is then also written as "every_command.png" in the build folder, to be looked at
+// before the new hash is kept.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
 
 #include "script/ScriptFixture.h"
+#include "support/Png.h"
 
 namespace {
 
 std::string GoldenPath(const std::string& file) {
     return SourceDir() + "/tests/script/golden/" + file;
+}
+
+// The canvas as 5-6-5 pixels, top row first, for a picture people can look at.
+std::vector<uint16_t> CanvasPixels(const Dib& canvas) {
+    std::vector<uint16_t> pixels;
+    for (int y = 0; y < canvas.height; ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(canvas.Row(y));
+        for (int x = 0; x < canvas.width; ++x)
+            pixels.push_back(static_cast<uint16_t>((row[x] >> 19 & 0x1F) << 11 |
+                                                   (row[x] >> 10 & 0x3F) << 5 | (row[x] >> 3 & 0x1F)));
+    }
+    return pixels;
 }
 
 // FNV-1a over the size and the pixels.
@@ -91,6 +106,8 @@ TEST_F(Golden, EveryCommandRendersTheKeptCanvas) {
     const std::string hash = CanvasHash(*canvas);
     if (std::getenv("PELLORIN_UPDATE_GOLDEN")) {
         WriteTextFile(GoldenPath("every_command.hash"), hash + "\n");
+        WritePng565(RuntimeDir() + "/../every_command.png", CanvasPixels(*canvas).data(),
+                    canvas->width, canvas->height);
         GTEST_SKIP() << "wrote " << hash;
     }
     EXPECT_EQ(hash + "\n", ReadTextFile(GoldenPath("every_command.hash")));

@@ -365,7 +365,7 @@ TEST(ImageScriptFailure, EachFailureEndsTheProgramWithItsMessage) {
             Surface surface;
             loadsurface("main", surface);
         });
-        EXPECT_EQ(run.exitCode, 0) << c.name;
+        EXPECT_EQ(run.exitCode, kFatalExitCode) << c.name;
         EXPECT_EQ(ReadTextFile(folder / "Error.rep"), c.report + "\n") << c.name;
         const std::vector<std::string> log = ReadLines(folder / "Log.txt");
         EXPECT_NE(std::find(log.begin(), log.end(),

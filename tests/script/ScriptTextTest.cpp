@@ -177,7 +177,8 @@ TEST_F(ScriptText, RunEmbossShadesTheCanvasByTheAlphaMapInsideItsMargin) {
         for (int x = 4; x < 8; ++x)
             mask[y * 12 + x] = 255;
     // Radius 1 keeps two pixels from every edge: columns and rows 2..9.
-    ASSERT_TRUE(Emboss(Bits(expected), expected.Stride(), mask.data(), 12, {2, 2, 9, 9}, 64, 32, 1,
+    // The second value is the strength inside the shape, the first the one outside.
+    ASSERT_TRUE(Emboss(Bits(expected), expected.Stride(), mask.data(), 12, {2, 2, 9, 9}, 32, 64, 1,
                        1, 1, kEmbossLight));
     const auto canvas = Compose(setUp + "ALL EMBOSS=1,1,1,light RUNEMBOSS=64,32 ;BLT");
     EXPECT_EQ(canvas->bits, expected.bits);

@@ -68,7 +68,7 @@ HeadlessBackend& ChildBackend() {
 
 ChildRun RunProgramBody(const TempFolder& folder,
                         const std::function<void(HeadlessBackend&)>& script,
-                        const std::function<void()>& body) {
+                        const std::function<void()>& body, const std::string& startFolder) {
     HeadlessBackend::Options options;
     options.deadlineMs = kRunDeadlineMs;
     // Busy-wait loops (transitions, the init screen's wait) read the clock thousands of times;
@@ -78,7 +78,7 @@ ChildRun RunProgramBody(const TempFolder& folder,
         TheChildBackend = &backend;
         if (script) script(backend);
     };
-    return RunInChild(folder.Path(), options, prepare, body);
+    return RunInChild(startFolder.empty() ? folder.Path() : startFolder, options, prepare, body);
 }
 
 void Note(const std::string& line) {

@@ -19,10 +19,10 @@ void WriteTestMission(const std::string& folder, const std::string& name, int le
 
 // Runs a program body in `folder` on the headless backend, in a child process, with the clock
 // steps and deadline that whole runs need; `script` schedules input and notes before the body
-// starts.
+// starts. The child starts in `startFolder` when one is given, else in `folder`.
 ChildRun RunProgramBody(const TempFolder& folder,
                         const std::function<void(HeadlessBackend&)>& script,
-                        const std::function<void()>& body);
+                        const std::function<void()>& body, const std::string& startFolder = "");
 // The child's backend (inside the child only).
 HeadlessBackend& ChildBackend();
 

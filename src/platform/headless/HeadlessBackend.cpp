@@ -95,8 +95,10 @@ void HeadlessBackend::PumpEvents(std::vector<Msg>& out) {
     pending_.clear();
 }
 
-void HeadlessBackend::Present(const uint16_t* pixels, int width, int height, const Rect&) {
+void HeadlessBackend::Present(const uint16_t* pixels, int width, int height,
+                              const std::vector<Rect>& changed) {
     lastFrame_.assign(pixels, pixels + static_cast<size_t>(width) * height);
+    lastChanged_ = changed;
     ++presentCount_;
 }
 
@@ -119,8 +121,11 @@ uint32_t HeadlessBackend::TickCount() {
 
 void HeadlessBackend::Sleep(uint32_t milliseconds) {
     // Sleep(0) still lets a little time pass, or a yielding loop would never see time move.
-    Advance(milliseconds == 0 ? options_.readStepMicros
-                              : static_cast<uint64_t>(milliseconds) * kMicrosPerMs);
+    const uint64_t micros = milliseconds == 0 ? options_.readStepMicros
+                                              : static_cast<uint64_t>(milliseconds) * kMicrosPerMs;
+    // Sleep(0) only yields: a loop made of it spins.
+    if (milliseconds > 0) sleptMicros_ += micros;
+    Advance(micros);
     RunDueActions();
 }
 

@@ -20,6 +20,11 @@ class HeadlessBackend : public Backend {
         uint32_t readStepMicros = 20;
         // A run that reaches this virtual time ends with exit code kTimeoutExitCode.
         uint32_t deadlineMs = 600000;
+        // One display refresh; waits for the next frame sleep until the next one.
+        uint32_t refreshMicros = 16667;
+        // Frames are shown at most this often; 0 shows each change at once, so a test reads
+        // every frame.
+        uint32_t presentMicros = 0;
         bool numLock = true;
         bool audioAvailable = true;
     };
@@ -41,13 +46,21 @@ class HeadlessBackend : public Backend {
     void PostActivate(bool active);
     void PostClose();
 
+    // Shows frames at most once per `micros` from now on, as a display with that refresh would.
+    void SetPresentMicros(uint32_t micros) { options_.presentMicros = micros; }
+
     uint32_t NowMs() const { return static_cast<uint32_t>(nowMicros_ / 1000); }
+    // Virtual time that passed in Sleep: a program that waits by sleeping, not by asking the
+    // clock over and over, lets most of its waiting time pass here.
+    uint64_t SleptMicros() const { return sleptMicros_; }
     uint64_t NowMicros() const { return nowMicros_; }
     void AdvanceMs(uint32_t ms);
 
     // What the program showed and asked for.
     const std::vector<uint16_t>& LastPresentedFrame() const { return lastFrame_; }
     int PresentCount() const { return presentCount_; }
+    // The areas the last present said had changed.
+    const std::vector<Rect>& LastChangedAreas() const { return lastChanged_; }
     Point PointerPosition() const { return pointer_; }
     const std::vector<std::pair<std::string, std::string>>& MessageBoxes() const {
         return messageBoxes_;
@@ -64,7 +77,11 @@ class HeadlessBackend : public Backend {
     bool SetDisplayMode(int width, int height, int bitsPerPixel) override;
     PixelFormat DisplayFormat() const override { return options_.format; }
     void PumpEvents(std::vector<Msg>& out) override;
-    void Present(const uint16_t* pixels, int width, int height, const Rect& changed) override;
+    void Present(const uint16_t* pixels, int width, int height,
+                 const std::vector<Rect>& changed) override;
+    uint32_t RefreshMicros() const override { return options_.refreshMicros; }
+    uint32_t PresentMicros() const override { return options_.presentMicros; }
+    std::string Presentation() const override { return "headless"; }
     void WarpPointer(int x, int y) override;
     void SetSystemCursorVisible(bool) override {}
     void ShowMessageBox(const std::string& caption, const std::string& text) override;
@@ -97,6 +114,8 @@ class HeadlessBackend : public Backend {
     std::vector<Msg> pending_;
     std::vector<uint16_t> lastFrame_;
     int presentCount_ = 0;
+    uint64_t sleptMicros_ = 0;
+    std::vector<Rect> lastChanged_;
     Point pointer_{};
     std::vector<std::pair<std::string, std::string>> messageBoxes_;
     AudioCallback audioCallback_;

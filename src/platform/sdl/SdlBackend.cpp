@@ -1,12 +1,11 @@
-// The backend players run: SDL2 window, renderer and streaming texture, input, clock and
-// audio device.
+// The backend players run: SDL2 window and the way frames reach it, input, clock and audio
+// device.
 #include "platform/sdl/SdlBackend.h"
 
 #include <SDL.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -16,6 +15,7 @@
 #include "platform/sdl/Cp1251.h"
 #include "platform/sdl/KeyMap.h"
 #include "platform/sdl/SdlInput.h"
+#include "platform/sdl/SdlPresenter.h"
 #include "platform/winapi.h"
 
 namespace {
@@ -23,7 +23,6 @@ namespace {
 // PELLORIN_WINDOWED=1 shows the frame in an ordinary window of its own size, for debugging.
 constexpr const char* kWindowedVariable = "PELLORIN_WINDOWED";
 constexpr int kDisplayDepth = 16;
-constexpr int kBytesPerPixel = 2;
 constexpr int kEventBatch = 64;
 
 bool WindowedRequested() {
@@ -35,18 +34,17 @@ void ReportSdlError(const char* what) {
     std::fprintf(stderr, "%s failed: %s\n", what, SDL_GetError());
 }
 
-// Vsync paces presentation where the driver has it; a driver without acceleration (the dummy
-// and offscreen video drivers, a bare X server) still gets the software renderer.
-SDL_Renderer* CreateBestRenderer(SDL_Window* window) {
-    const Uint32 attempts[] = {
-        SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC,
-        SDL_RENDERER_ACCELERATED,
-        SDL_RENDERER_SOFTWARE,
-    };
-    for (Uint32 flags : attempts)
-        if (SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, flags)) return renderer;
-    ReportSdlError("SDL_CreateRenderer");
-    return nullptr;
+// PELLORIN_PRESENT=renderer or =surface overrides how frames reach the window.
+constexpr const char* kPresentVariable = "PELLORIN_PRESENT";
+constexpr int kFallbackRefreshHz = 60;
+constexpr uint32_t kMicrosPerSecond = 1000000;
+
+PresentPath RequestedPresentPath() {
+    const char* value = std::getenv(kPresentVariable);
+    if (!value) return PresentPath::Automatic;
+    if (std::strcmp(value, "renderer") == 0) return PresentPath::Renderer;
+    if (std::strcmp(value, "surface") == 0) return PresentPath::WindowSurface;
+    return PresentPath::Automatic;
 }
 
 } // namespace
@@ -54,84 +52,46 @@ SDL_Renderer* CreateBestRenderer(SDL_Window* window) {
 struct SdlBackend::State {
     bool videoStarted = false;
     SDL_Window* window = nullptr;
-    SDL_Renderer* renderer = nullptr;
-    SDL_Texture* texture = nullptr;
+    std::unique_ptr<SdlPresenter> presenter;
     int frameWidth = kDefaultFrameWidth;
     int frameHeight = kDefaultFrameHeight;
-    Uint32 textureFormat = 0;
-    int textureWidth = 0;
-    int textureHeight = 0;
-    // The texture no longer holds the last frame (new, or lost with the render device): the
-    // next present uploads everything.
-    bool textureStale = true;
+    uint32_t refreshMicros = kMicrosPerSecond / kFallbackRefreshHz;
     SdlInputTranslator input;
 
     SDL_AudioDeviceID audioDevice = 0;
     int audioChannels = 0;
     AudioCallback audioCallback;
 
-    // The texture takes the window's own format, so drawing it to the screen is a plain
-    // (scaled) copy; the frame's 5-6-5 pixels are converted as they are uploaded, and only
-    // where they changed. A renderer that cannot make such a texture gets a 5-6-5 one.
-    bool CreateTexture() {
-        if (texture) SDL_DestroyTexture(texture);
-        const Uint32 formats[] = {SDL_GetWindowPixelFormat(window), SDL_PIXELFORMAT_RGB565};
-        texture = nullptr;
-        for (Uint32 format : formats) {
-            if (format == SDL_PIXELFORMAT_UNKNOWN) continue;
-            texture = SDL_CreateTexture(renderer, format, SDL_TEXTUREACCESS_STREAMING, frameWidth,
-                                        frameHeight);
-            textureFormat = format;
-            if (texture) break;
-        }
-        textureWidth = texture ? frameWidth : 0;
-        textureHeight = texture ? frameHeight : 0;
-        textureStale = true;
-        if (!texture) ReportSdlError("SDL_CreateTexture");
-        return texture != nullptr;
-    }
-
-    // Shows the texture, letter-boxed in black.
-    void Redraw() {
-        SDL_SetRenderDrawColor(renderer, 0, 0, 0, SDL_ALPHA_OPAQUE);
-        SDL_RenderClear(renderer);
-        if (texture && !textureStale) SDL_RenderCopy(renderer, texture, nullptr, nullptr);
-        SDL_RenderPresent(renderer);
-    }
-
-    // SDL turns pointer positions into frame coordinates only for events it can tie to this
-    // window; drivers that move the pointer without a window under it (warping on the dummy
-    // and offscreen drivers) leave window coordinates, which are turned here.
+    // Pointer events come in window pixels unless SDL's renderer has already turned those of
+    // this window into frame pixels; drivers that move the pointer without a window under it
+    // (warping on the dummy and offscreen drivers) always leave window pixels.
     void ToFrameCoordinates(SDL_Event& event) const {
+        if (!presenter) return;
         const Uint32 ours = SDL_GetWindowID(window);
+        const bool converted = presenter->EventsInFrameCoordinates();
         int* x = nullptr;
         int* y = nullptr;
-        if (event.type == SDL_MOUSEMOTION && event.motion.windowID != ours) {
+        if (event.type == SDL_MOUSEMOTION && !(converted && event.motion.windowID == ours)) {
             x = &event.motion.x;
             y = &event.motion.y;
         } else if ((event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP) &&
-                   event.button.windowID != ours) {
+                   !(converted && event.button.windowID == ours)) {
             x = &event.button.x;
             y = &event.button.y;
         }
-        if (!x || !renderer) return;
-        float frameX = 0;
-        float frameY = 0;
-        SDL_RenderWindowToLogical(renderer, *x, *y, &frameX, &frameY);
-        *x = static_cast<int>(std::floor(frameX));
-        *y = static_cast<int>(std::floor(frameY));
+        if (!x) return;
+        const Point frame = presenter->ToFrame(*x, *y);
+        *x = frame.x;
+        *y = frame.y;
     }
 
-    // Window-side consequences of events that the engine never hears about.
-    void Notice(const SDL_Event& event) {
-        if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_EXPOSED &&
-            renderer) {
-            Redraw();
-        } else if (event.type == SDL_RENDER_TARGETS_RESET) {
-            textureStale = true;
-        } else if (event.type == SDL_RENDER_DEVICE_RESET && renderer) {
-            CreateTexture();
-        }
+    // The display's refresh, once the window is on one; 60 Hz where SDL cannot tell.
+    void ReadRefreshRate() {
+        SDL_DisplayMode mode{};
+        const int display = SDL_GetWindowDisplayIndex(window);
+        const bool known = display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 &&
+                           mode.refresh_rate > 0;
+        refreshMicros = kMicrosPerSecond / (known ? mode.refresh_rate : kFallbackRefreshHz);
     }
 
     // Runs on SDL's audio thread.
@@ -149,11 +109,8 @@ struct SdlBackend::State {
     }
 
     void DestroyVideo() {
-        if (texture) SDL_DestroyTexture(texture);
-        if (renderer) SDL_DestroyRenderer(renderer);
+        presenter.reset();
         if (window) SDL_DestroyWindow(window);
-        texture = nullptr;
-        renderer = nullptr;
         window = nullptr;
     }
 };
@@ -191,20 +148,21 @@ bool SdlBackend::CreateMainWindow(const std::string& title) {
         ReportSdlError("SDL_CreateWindow");
         return false;
     }
-    s.renderer = CreateBestRenderer(s.window);
-    if (!s.renderer || SDL_RenderSetLogicalSize(s.renderer, s.frameWidth, s.frameHeight) != 0 ||
-        !s.CreateTexture()) {
-        if (s.renderer) ReportSdlError("SDL_RenderSetLogicalSize");
+    s.presenter = CreatePresenter(s.window, s.frameWidth, s.frameHeight, RequestedPresentPath());
+    if (!s.presenter) {
         s.DestroyVideo();
         return false;
     }
+    s.ReadRefreshRate();
+    std::fprintf(stderr, "Frames reach the screen through the %s, at most %u a second\n",
+                 s.presenter->Description().c_str(),
+                 static_cast<unsigned>(kMicrosPerSecond / s.refreshMicros));
     // The engine draws its own pointer; in full screen the pointer stays on this screen, as
     // it did when the program owned the display.
     SDL_ShowCursor(SDL_DISABLE);
     if (!windowed) SDL_SetWindowGrab(s.window, SDL_TRUE);
     SDL_StartTextInput();
     s.input.SetFrameSize(s.frameWidth, s.frameHeight);
-    s.Redraw();
     return true;
 }
 
@@ -216,12 +174,7 @@ bool SdlBackend::SetDisplayMode(int width, int height, int bitsPerPixel) {
     s.frameWidth = width;
     s.frameHeight = height;
     s.input.SetFrameSize(width, height);
-    if (!s.renderer) return true;
-    if (SDL_RenderSetLogicalSize(s.renderer, width, height) != 0) {
-        ReportSdlError("SDL_RenderSetLogicalSize");
-        return false;
-    }
-    return s.CreateTexture();
+    return !s.presenter || s.presenter->SetFrameSize(width, height);
 }
 
 PixelFormat SdlBackend::DisplayFormat() const {
@@ -241,7 +194,10 @@ void SdlBackend::PumpEvents(std::vector<Msg>& out) {
             SDL_PeepEvents(events, kEventBatch, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
         for (int i = 0; i < count; ++i) {
             s.ToFrameCoordinates(events[i]);
-            s.Notice(events[i]);
+            if (s.presenter) s.presenter->Notice(events[i]);
+            if (events[i].type == SDL_WINDOWEVENT &&
+                events[i].window.event == SDL_WINDOWEVENT_DISPLAY_CHANGED)
+                s.ReadRefreshRate();
             s.input.Translate(events[i], out);
         }
         if (count < kEventBatch) break;
@@ -258,70 +214,38 @@ void SdlBackend::PumpEvents(std::vector<Msg>& out) {
     }
 }
 
-void SdlBackend::Present(const uint16_t* pixels, int width, int height, const Rect& changed) {
+void SdlBackend::Present(const uint16_t* pixels, int width, int height,
+                         const std::vector<Rect>& changed) {
     State& s = *state_;
-    if (!s.renderer || !pixels || width <= 0 || height <= 0) return;
-    if (width != s.textureWidth || height != s.textureHeight) {
-        if (width != s.frameWidth || height != s.frameHeight) {
-            if (!SetDisplayMode(width, height, kDisplayDepth)) return;
-        } else if (!s.CreateTexture()) {
-            return;
-        }
-    }
-    Rect area{0, 0, width, height};
-    if (!s.textureStale) {
-        area.left = std::max(changed.left, 0);
-        area.top = std::max(changed.top, 0);
-        area.right = std::min(changed.right, width);
-        area.bottom = std::min(changed.bottom, height);
-        if (area.Empty()) return;
-    }
-    const SDL_Rect rect{area.left, area.top, area.Width(), area.Height()};
-    const uint16_t* first = pixels + static_cast<size_t>(area.top) * width + area.left;
-    void* target = nullptr;
-    int targetPitch = 0;
-    if (SDL_LockTexture(s.texture, &rect, &target, &targetPitch) != 0) {
-        ReportSdlError("SDL_LockTexture");
+    if (!s.presenter || !pixels || width <= 0 || height <= 0) return;
+    if ((width != s.frameWidth || height != s.frameHeight) &&
+        !SetDisplayMode(width, height, kDisplayDepth))
         return;
-    }
-    const int converted =
-        SDL_ConvertPixels(rect.w, rect.h, SDL_PIXELFORMAT_RGB565, first, width * kBytesPerPixel,
-                          s.textureFormat, target, targetPitch);
-    SDL_UnlockTexture(s.texture);
-    if (converted != 0) {
-        ReportSdlError("SDL_ConvertPixels");
-        return;
-    }
-    s.textureStale = false;
-    s.Redraw();
+    s.presenter->Present(pixels, width, height, changed);
+}
+
+uint32_t SdlBackend::RefreshMicros() const {
+    return state_->refreshMicros;
+}
+
+uint32_t SdlBackend::PresentMicros() const {
+    return state_->refreshMicros;
+}
+
+std::string SdlBackend::Presentation() const {
+    return state_->presenter ? state_->presenter->Description() : "none";
+}
+
+bool SdlBackend::ReadShownPixels(std::vector<uint32_t>& pixels, int& width, int& height) {
+    return state_->presenter && state_->presenter->ReadShown(pixels, width, height);
 }
 
 void SdlBackend::WarpPointer(int x, int y) {
     State& s = *state_;
-    if (!s.window || !s.renderer) return;
+    if (!s.window || !s.presenter) return;
     const Point target = ClampToFrame(x, y, s.frameWidth, s.frameHeight);
-    // Window positions are whole pixels, so the middle of the frame pixel may round to a window
-    // pixel that belongs to its neighbour; a step either way finds one that maps back to it.
-    constexpr float kPixelMiddle = 0.5f;
-    int windowX = 0;
-    int windowY = 0;
-    SDL_RenderLogicalToWindow(s.renderer, static_cast<float>(target.x) + kPixelMiddle,
-                              static_cast<float>(target.y) + kPixelMiddle, &windowX, &windowY);
-    auto mapsBack = [&](int wx, int wy) {
-        float frameX = 0;
-        float frameY = 0;
-        SDL_RenderWindowToLogical(s.renderer, wx, wy, &frameX, &frameY);
-        return static_cast<int>(std::floor(frameX)) == target.x &&
-               static_cast<int>(std::floor(frameY)) == target.y;
-    };
-    for (int dy : {0, 1, -1}) {
-        for (int dx : {0, 1, -1}) {
-            if (!mapsBack(windowX + dx, windowY + dy)) continue;
-            SDL_WarpMouseInWindow(s.window, windowX + dx, windowY + dy);
-            return;
-        }
-    }
-    SDL_WarpMouseInWindow(s.window, windowX, windowY);
+    const Point window = s.presenter->ToWindow(target.x, target.y);
+    SDL_WarpMouseInWindow(s.window, window.x, window.y);
 }
 
 void SdlBackend::SetSystemCursorVisible(bool visible) {

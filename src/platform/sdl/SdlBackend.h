@@ -15,7 +15,11 @@ class SdlBackend : public Backend {
     bool SetDisplayMode(int width, int height, int bitsPerPixel) override;
     PixelFormat DisplayFormat() const override;
     void PumpEvents(std::vector<Msg>& out) override;
-    void Present(const uint16_t* pixels, int width, int height, const Rect& changed) override;
+    void Present(const uint16_t* pixels, int width, int height,
+                 const std::vector<Rect>& changed) override;
+    uint32_t RefreshMicros() const override;
+    uint32_t PresentMicros() const override;
+    std::string Presentation() const override;
     void WarpPointer(int x, int y) override;
     void SetSystemCursorVisible(bool visible) override;
     void ShowMessageBox(const std::string& caption, const std::string& text) override;
@@ -29,6 +33,9 @@ class SdlBackend : public Backend {
     void LockAudio() override;
     void UnlockAudio() override;
     [[noreturn]] void ExitProcess(int code) override;
+
+    // What the window shows now, one 0xAARRGGBB value a window pixel (for tests and tools).
+    bool ReadShownPixels(std::vector<uint32_t>& pixels, int& width, int& height);
 
   private:
     struct State;

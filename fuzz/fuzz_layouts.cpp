@@ -1,0 +1,146 @@
+// Fuzz target for the layout files: a windowed mode's "buttons.inf" and "size.inf" and the
+// cursor's "mouse.inf". One input holds up to three files, separated by the marker line of
+// FuzzFiles.h, in that order (a missing piece leaves its file absent). Each input sets up the
+// cursor, which reads "mouse.inf", opens the window over a full-screen mode, which reads the
+// other two and composes the window with its shadow, then moves, presses and releases the
+// pointer over every button's corners and presses every hot key. A bad layout ends the program
+// by design; here that end comes back as an exception. The target works inside the folder
+// "fuzz_layouts_work" below the one it starts in, so give it corpus folders by absolute path.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "FuzzFiles.h"
+#include "display/DirectText.h"
+#include "display/DxUse.h"
+#include "display/UColors.h"
+#include "frame/PrMessages.h"
+#include "frame/Ulog.h"
+#include "modes/UModes.h"
+#include "modes/UWindowedMode.h"
+#include "platform/headless/HeadlessBackend.h"
+#include "platform/kernel.h"
+#include "resources/data5.h"
+
+namespace {
+
+struct ProgramEnded {};
+
+constexpr char kWorkFolder[] = "fuzz_layouts_work";
+constexpr size_t kMaxInputBytes = 4096;
+const char* const kLayoutFiles[] = {"modes\\Fuzz\\buttons.inf", "modes\\Fuzz\\size.inf",
+                                    "mouse\\mouse.inf"};
+constexpr size_t kLayoutFileCount = sizeof kLayoutFiles / sizeof kLayoutFiles[0];
+constexpr int kButtonImageSide = 6;
+constexpr int kCursorSide = 48;
+// Keys tried against the hot keys: Enter, Escape, a letter and values no key has.
+const uint32_t kKeys[] = {13, 27, 'A', 255, 256, 0xFFFFFFFFu};
+
+// The full-screen mode the window opens over; it draws nothing of its own.
+class ScreenBelow : public tmode {
+  public:
+    ScreenBelow() { Name = "Below"; }
+    void Load() override { Loaded = true; }
+    void Appear() override { DrawBackground(); }
+};
+
+// The window under test, shown at once without a transition.
+class FuzzWindow : public tWindowedMode {
+  public:
+    void Appear() override {
+        DrawBackground();
+        DrawControls();
+    }
+};
+
+WindowHandle window = kNoWindow;
+
+void Prepare() {
+    HeadlessBackend& backend = InstallHeadlessBackend();
+    backend.OnExit([](int) { throw ProgramEnded{}; });
+    CreateDirectory(kWorkFolder);
+    SetCurrentDirectory(kWorkFolder);
+    WriteFuzzFile("modes\\Fuzz\\Image.bmp", SolidBmp(40, 30, 0x406080));
+    for (int i = 1; i <= kMaxButtons; ++i) {
+        const std::string number = std::to_string(i);
+        WriteFuzzFile("modes\\Fuzz\\but" + number + ".bmp",
+                      SolidBmp(kButtonImageSide, kButtonImageSide, 0xC0C000));
+        if (i % 2 == 0)
+            WriteFuzzFile("modes\\Fuzz\\prbut" + number + ".bmp",
+                          SolidBmp(kButtonImageSide, kButtonImageSide, 0x00C0C0));
+        if (i % 3 == 0)
+            WriteFuzzFile("modes\\Fuzz\\defbut" + number + ".bmp",
+                          SolidBmp(kButtonImageSide, kButtonImageSide, 0x101010));
+    }
+    for (const char* cursor : {"Mouse\\mouse1.bmp", "Mouse\\mouse3.bmp", "Mouse\\hand.bmp"})
+        WriteFuzzFile(cursor, SolidBmp(kCursorSide, kCursorSide, 0xF0F0F0));
+    CreateLog();
+    LoggingEnabled = false;
+    WindowClass windowClass;
+    windowClass.className = "Pellorin";
+    windowClass.windowProc = MainWndProc;
+    RegisterClass(windowClass);
+    window = CreateWindow("Pellorin", "Pellorin", WS_POPUP, 0, 0, kScreenWidth, kScreenHeight);
+}
+
+// The pointer over each corner of each button, and just outside it, with a press and release.
+void PlayWithButtons(tmode& mode) {
+    for (int i = 1; i <= mode.ButtonCount; ++i) {
+        const tbutton& b = mode.Buttons[i];
+        const int left = mode.X + b.X, top = mode.Y + b.Y;
+        const int xs[] = {left - 1, left, left + b.Width - 1, left + b.Width};
+        const int ys[] = {top - 1, top, top + b.Height - 1, top + b.Height};
+        for (const int x : xs)
+            for (const int y : ys) {
+                MoveCursor(x, y);
+                mode.MouseMove(x, y);
+                mode.MouseDown(1, x, y);
+                mode.MouseUp(1, x, y);
+            }
+    }
+    for (const uint32_t key : kKeys)
+        mode.KeyDown(key, -1);
+    // The cursor at the screen's corners, with every hotspot.
+    for (const int x : {0, kScreenWidth - 1})
+        for (const int y : {0, kScreenHeight - 1})
+            MoveCursor(x, y);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static const bool prepared = (Prepare(), true);
+    (void)prepared;
+    if (size > kMaxInputBytes) return 0;
+    const std::vector<std::string> pieces = SplitFuzzInput(data, size, kLayoutFileCount);
+    for (size_t i = 0; i < kLayoutFileCount; ++i)
+        PlaceFuzzFile(pieces, i, kLayoutFiles[i]);
+    static ScreenBelow below;
+    static FuzzWindow fuzzWindow;
+    below.Create();
+    fuzzWindow.Create();
+    fuzzWindow.Name = "Fuzz";
+    InitModes();
+    try {
+        // The display is set up once and again after each program end; in between only the
+        // cursor is, which reads "mouse.inf".
+        if (!PrimarySurface) {
+            InitDirectText();
+            BuildGammaTable(0);
+            InitMessages();
+            InitDisplayUnit();
+            FirstMode = nullptr;
+            DxInit(window);
+        } else {
+            InitCursor();
+        }
+        CursorVisible = true;
+        SetMode(&below);
+        PushMode(&fuzzWindow);
+        PlayWithButtons(fuzzWindow);
+    } catch (const ProgramEnded&) {
+        // DxClose released the display; the next input sets it up again.
+    }
+    return 0;
+}

@@ -1,0 +1,225 @@
+// The table of open control files: opening (shared by full path), saving in either form,
+// and closing by reference count, with files that only keep each other alive through
+// include cycles let go together.
+#include <array>
+#include <cstring>
+#include <set>
+
+#include "platform/kernel.h"
+#include "services/ControlFileForms.h"
+
+int32_t ControlFileError = kControlFileOk;
+std::string ControlFileName;
+
+namespace {
+
+// Plain pointers: the table must not run destructors at process exit, when the files'
+// include directives would reach back into a table already being torn down.
+TControlFile* Slots[kControlFileSlots + 1];
+
+bool ValidHandle(int handle) { return handle >= 1 && handle <= kControlFileSlots; }
+
+bool IsSeparator(char c) { return c == '/' || c == '\\'; }
+
+// The absolute form of an engine path, "." and ".." folded, "/" between components.
+std::string ExpandFileName(const std::string& name) {
+    std::string full = !name.empty() && IsSeparator(name[0]) ? name
+                                                              : GetCurrentDirectory() + "/" + name;
+    std::vector<std::string> parts;
+    std::string part;
+    for (size_t i = 0; i <= full.size(); ++i) {
+        if (i < full.size() && !IsSeparator(full[i])) {
+            part += full[i];
+            continue;
+        }
+        if (part == "..") {
+            if (!parts.empty()) parts.pop_back();
+        } else if (!part.empty() && part != ".") {
+            parts.push_back(part);
+        }
+        part.clear();
+    }
+    std::string result;
+    for (const std::string& p : parts)
+        result += "/" + p;
+    return result.empty() ? "/" : result;
+}
+
+int FindOpenFile(const std::string& fullName) {
+    const std::string wanted = ControlUpper(fullName);
+    for (int h = 1; h <= kControlFileSlots; ++h)
+        if (Slots[h] && ControlUpper(Slots[h]->FileName) == wanted) return h;
+    return 0;
+}
+
+int FirstFreeSlot() {
+    for (int h = 1; h <= kControlFileSlots; ++h)
+        if (!Slots[h]) return h;
+    return 0;
+}
+
+template <typename Visit> void ForEachInclude(TSection& section, const Visit& visit) {
+    for (TObject* item : section.Items) {
+        if (auto* include = dynamic_cast<TIncludeCommand*>(item)) {
+            visit(*include);
+        } else if (auto* nested = dynamic_cast<TSection*>(item)) {
+            ForEachInclude(*nested, visit);
+        }
+    }
+}
+
+using IncludeCounts = std::array<int32_t, kControlFileSlots + 1>;
+
+// How many include directives of open files hold each slot.
+IncludeCounts CountIncludeReferences() {
+    IncludeCounts counts{};
+    for (int h = 1; h <= kControlFileSlots; ++h)
+        if (Slots[h])
+            ForEachInclude(*Slots[h]->Root, [&](TIncludeCommand& include) {
+                if (ValidHandle(include.FileHandle)) ++counts[include.FileHandle];
+            });
+    return counts;
+}
+
+// A file stays while some reference from outside the include graph (a handle, or a loader
+// still filling it) reaches it, directly or through includes. Everything else goes, and the
+// references its includes held on surviving files are given back.
+void ReleaseUnreachableFiles() {
+    while (true) {
+        const IncludeCounts includeRefs = CountIncludeReferences();
+
+        std::array<bool, kControlFileSlots + 1> reached{};
+        std::vector<int> pending;
+        for (int h = 1; h <= kControlFileSlots; ++h)
+            if (Slots[h] && Slots[h]->RefCount > includeRefs[h]) pending.push_back(h);
+        while (!pending.empty()) {
+            const int h = pending.back();
+            pending.pop_back();
+            if (reached[h]) continue;
+            reached[h] = true;
+            ForEachInclude(*Slots[h]->Root, [&](TIncludeCommand& include) {
+                if (ValidHandle(include.FileHandle) && Slots[include.FileHandle])
+                    pending.push_back(include.FileHandle);
+            });
+        }
+
+        std::vector<std::unique_ptr<TControlFile>> unreached;
+        for (int h = 1; h <= kControlFileSlots; ++h) {
+            if (Slots[h] && !reached[h]) {
+                unreached.emplace_back(Slots[h]);
+                Slots[h] = nullptr;
+            }
+        }
+        if (unreached.empty()) return;
+        for (auto& file : unreached) {
+            ForEachInclude(*file->Root, [&](TIncludeCommand& include) {
+                if (ValidHandle(include.FileHandle) && Slots[include.FileHandle])
+                    --Slots[include.FileHandle]->RefCount;
+                include.Detach();
+            });
+        }
+        // Surviving files whose count dropped are looked at again on the next round.
+    }
+}
+
+bool SaveOne(TControlFile& file, uint8_t mode, std::set<const TControlFile*>& saved) {
+    if (!saved.insert(&file).second) return true; // include cycles save each file once
+    const uint8_t form = mode == kSaveInOwnForm ? file.Mode : mode;
+    bool ok = SaveControlFileAs(file, form, file.FileName);
+    ForEachInclude(*file.Root, [&](TIncludeCommand& include) {
+        if (include.IncludedFile && !SaveOne(*include.IncludedFile, kSaveInOwnForm, saved))
+            ok = false;
+    });
+    return ok;
+}
+
+} // namespace
+
+TControlFile* ControlFileAt(int handle) { return ValidHandle(handle) ? Slots[handle] : nullptr; }
+
+int LoadControlFileFromBytes(const std::string& fileName, const uint8_t* data, size_t size) {
+    const std::string fullName = ExpandFileName(fileName);
+    if (const int open = FindOpenFile(fullName)) {
+        ++Slots[open]->RefCount;
+        return open;
+    }
+    if (size < kBinaryHeaderSize) {
+        ControlFileError = kControlFileUnreadable;
+        return 0;
+    }
+    const int handle = FirstFreeSlot();
+    if (handle == 0) {
+        ControlFileError = kControlFileNoFreeSlot;
+        return -1;
+    }
+    uint32_t signature = 0;
+    std::memcpy(&signature, data, sizeof signature);
+    const uint8_t form = signature == kBinarySignature ? kBinaryForm : kTextForm;
+    // The file sits in its slot, counted once for this loader, while it loads: an include chain
+    // that leads back to it shares it instead of loading it again.
+    Slots[handle] = new TControlFile(form, fullName);
+    Slots[handle]->RefCount = 1;
+    TControlFile& file = *Slots[handle];
+    const bool loaded = form == kBinaryForm ? LoadControlBinary(file, data, size)
+                                            : LoadControlText(file, data, size);
+    if (loaded) return handle;
+    ControlFileError = kControlFileUnreadable;
+    --file.RefCount;
+    ReleaseUnreachableFiles();
+    return 0;
+}
+
+int OpenControlFile(const std::string& fileName) {
+    const std::string fullName = ExpandFileName(fileName);
+    if (const int open = FindOpenFile(fullName)) {
+        ++Slots[open]->RefCount;
+        return open;
+    }
+    HostFile input;
+    std::vector<uint8_t> bytes;
+    int64_t size = -1;
+    if (input.Open(fullName, HostFile::Mode::Read)) size = input.Size();
+    if (size < static_cast<int64_t>(kBinaryHeaderSize) ||
+        size > static_cast<int64_t>(kMaxControlFileSize)) {
+        ControlFileError = kControlFileUnreadable;
+        return 0;
+    }
+    bytes.resize(static_cast<size_t>(size));
+    if (input.Read(bytes.data(), bytes.size()) != bytes.size()) {
+        ControlFileError = kControlFileUnreadable;
+        return 0;
+    }
+    input.Close();
+    return LoadControlFileFromBytes(fullName, bytes.data(), bytes.size());
+}
+
+bool SaveControlFile(int handle, uint8_t mode) {
+    TControlFile* file = ControlFileAt(handle);
+    if (!file) return true;
+    std::set<const TControlFile*> saved;
+    return SaveOne(*file, mode, saved);
+}
+
+void CloseControlFile(int handle) {
+    TControlFile* file = ControlFileAt(handle);
+    if (!file) return;
+    // A close beyond the opens made by callers would take a reference an include still holds.
+    if (file->RefCount <= CountIncludeReferences()[handle]) return;
+    --file->RefCount;
+    ReleaseUnreachableFiles();
+}
+
+bool SaveControlFileAs(const TControlFile& file, uint8_t form, const std::string& path) {
+    std::vector<uint8_t> bytes;
+    if (form == kBinaryForm) {
+        if (!EncodeControlBinary(file, DrawBinaryKey(), bytes)) return false;
+    } else {
+        const std::string text = FormatControlText(file);
+        bytes.assign(text.begin(), text.end());
+    }
+    if (!WriteFileAtomically(path, bytes.data(), bytes.size())) {
+        ControlFileError = kControlFileNotWritten;
+        return false;
+    }
+    return true;
+}

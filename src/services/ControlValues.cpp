@@ -1,0 +1,180 @@
+// The control files' object tree: values held scrambled with their name's key, sections, the
+// file with its path table and index, and include directives.
+#include <cstring>
+
+#include "services/ControlFileForms.h"
+#include "services/crypto.h"
+
+namespace {
+
+// Arbitrary constants: they only shape what values look like in memory.
+constexpr uint32_t kNameKeyStart = 0x5A3C96E1u;
+constexpr uint32_t kIntegerMask = 0xC3A5F00Fu;
+
+constexpr int32_t kArraySpare = 16;
+constexpr size_t kSectionGrowth = 16;
+constexpr int32_t kNameBlockSlots = 64;
+constexpr size_t kNameBlockListGrowth = 8;
+
+std::string ScrambledCopy(const std::string& text, uint32_t key) {
+    std::string copy = text;
+    ScrambleBytes(copy.data(), copy.size(), key);
+    return copy;
+}
+
+} // namespace
+
+uint32_t NameKey(const std::string& name) {
+    uint32_t key = kNameKeyStart;
+    uint32_t position = 1;
+    for (unsigned char c : name)
+        key += c * position++;
+    return key;
+}
+
+std::string ControlUpper(std::string text) {
+    for (char& c : text)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return text;
+}
+
+TIntValue::TIntValue(std::string name, int32_t value) : TNamedValue(std::move(name)) {
+    SetValue(value);
+}
+int32_t TIntValue::GetValue() const {
+    return static_cast<int32_t>(Value ^ NameKey(Name) ^ kIntegerMask);
+}
+void TIntValue::SetValue(int32_t value) {
+    Value = static_cast<uint32_t>(value) ^ NameKey(Name) ^ kIntegerMask;
+}
+
+TRealValue::TRealValue(std::string name, double value) : TNamedValue(std::move(name)) {
+    SetValue(value);
+}
+double TRealValue::GetValue() const {
+    uint8_t bytes[sizeof(double)];
+    std::memcpy(bytes, Value, sizeof bytes);
+    ScrambleBytes(bytes, sizeof bytes, NameKey(Name));
+    double value;
+    std::memcpy(&value, bytes, sizeof value);
+    return value;
+}
+void TRealValue::SetValue(double value) {
+    std::memcpy(Value, &value, sizeof Value);
+    ScrambleBytes(Value, sizeof Value, NameKey(Name));
+}
+
+TStringValue::TStringValue(std::string name, const std::string& value)
+    : TNamedValue(std::move(name)) {
+    SetValue(value);
+}
+std::string TStringValue::GetValue() const { return ScrambledCopy(Value, NameKey(Name)); }
+void TStringValue::SetValue(const std::string& value) { Value = ScrambledCopy(value, NameKey(Name)); }
+
+TBoolValue::TBoolValue(std::string name, bool value) : TNamedValue(std::move(name)) {
+    SetValue(value);
+}
+bool TBoolValue::GetValue() const { return ((Value ^ NameKey(Name)) & 1u) != 0; }
+void TBoolValue::SetValue(bool value) {
+    Value = static_cast<uint8_t>((value ? 1u : 0u) ^ (NameKey(Name) & 1u));
+}
+
+std::string TArrayValue::GetItem(int32_t index) const {
+    if (index < 0 || index >= Count) return {};
+    return ScrambledCopy(Items[static_cast<size_t>(index)], NameKey(Name));
+}
+
+void TArrayValue::SetCount(int32_t n) {
+    if (n < 0) n = 0;
+    const size_t storage = Items.size();
+    if (static_cast<size_t>(n) < storage) {
+        Items.resize(static_cast<size_t>(n));
+    } else if (static_cast<size_t>(n) > storage) {
+        Items.resize(static_cast<size_t>(n) + kArraySpare);
+    }
+    // Storage past the old count may hold elements dropped earlier; new ones start empty.
+    for (int32_t i = Count; i < n; ++i)
+        Items[static_cast<size_t>(i)].clear();
+    Count = n;
+}
+
+void TArrayValue::SetItem(int32_t index, const std::string& value) {
+    if (index < 0 || index >= Count) return;
+    Items[static_cast<size_t>(index)] = ScrambledCopy(value, NameKey(Name));
+}
+
+void TArrayValue::Append(const std::string& value) {
+    SetCount(Count + 1);
+    SetItem(Count - 1, value);
+}
+
+TSection::~TSection() {
+    for (TObject* item : Items)
+        delete item;
+}
+
+TObject* TSection::Append(std::unique_ptr<TObject> item) {
+    if (Items.size() == Items.capacity()) Items.reserve(Items.size() + kSectionGrowth);
+    Items.push_back(item.release());
+    ++Count;
+    return Items.back();
+}
+
+TControlFile::TControlFile(uint8_t mode, std::string fileName)
+    : Mode(mode), FileName(std::move(fileName)), Root(std::make_unique<TSection>("\\")) {}
+
+TControlFile::~TControlFile() = default;
+
+const std::string* TControlFile::AddName(const std::string& path) {
+    const size_t block = static_cast<size_t>(NameCount / kNameBlockSlots);
+    const size_t position = static_cast<size_t>(NameCount % kNameBlockSlots);
+    if (block >= NameBlocks.size()) NameBlocks.resize(block + kNameBlockListGrowth);
+    // A block is sized once and never again, so its strings keep their addresses even when
+    // the list of blocks itself is reallocated.
+    if (NameBlocks[block].empty()) NameBlocks[block].resize(kNameBlockSlots);
+    std::string& slot = NameBlocks[block][position];
+    slot = ControlUpper(path);
+    ++NameCount;
+    return &slot;
+}
+
+const std::string& TControlFile::NameAt(int32_t n) const {
+    return NameBlocks[static_cast<size_t>(n / kNameBlockSlots)]
+                     [static_cast<size_t>(n % kNameBlockSlots)];
+}
+
+void TControlFile::Register(const std::string& path, TObject* item) {
+    Index.Add(AddName(path), item);
+}
+
+std::string TControlFile::PathPrefix() const {
+    const size_t slash = FileName.find_last_of("/\\");
+    return ControlUpper(slash == std::string::npos ? FileName : FileName.substr(slash + 1));
+}
+
+TIncludeCommand::TIncludeCommand(std::string fileName) : FileName(std::move(fileName)) {
+    const int handle = OpenControlFile(FileName);
+    if (handle > 0) {
+        FileHandle = handle;
+        IncludedFile = ControlFileAt(handle);
+    }
+}
+
+TIncludeCommand::~TIncludeCommand() {
+    if (FileHandle > 0) CloseControlFile(FileHandle);
+}
+
+void TIncludeCommand::Detach() {
+    FileHandle = 0;
+    IncludedFile = nullptr;
+}
+
+void MergeIncludedPaths(TControlFile& into, TControlFile& included) {
+    // Entries point into the included file's own path table, which lives as long as the
+    // include's reference does.
+    for (int32_t n = 0; n < included.NameCount; ++n) {
+        const std::string& key = included.NameAt(n);
+        TObject* item = included.Index.Find(key);
+        if (item) into.Index.Add(&key, item);
+    }
+}

@@ -1,0 +1,113 @@
+// pellorin-ctl end to end: conversions both ways, get, set in the file's own form, dump, help
+// and the exits on bad input.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "ControlFixture.h"
+#include "support/Harness.h"
+
+namespace {
+
+// The exit code of a finished child, from std::system's wait status.
+constexpr int kExitCodeShift = 8;
+
+class CtlToolTest : public ControlFileTest {
+  protected:
+    // Runs the tool; its output goes to "out.txt", its messages to "err.txt".
+    static int Ctl(const std::string& arguments) {
+        const std::string tool = RuntimeDir() + "/pellorin-ctl";
+        const int status =
+            std::system(("\"" + tool + "\" " + arguments + " >out.txt 2>err.txt").c_str());
+        return status >> kExitCodeShift;
+    }
+    static std::string Out() { return Text("out.txt"); }
+    static std::string Err() { return Text("err.txt"); }
+};
+
+constexpr const char* kSetup = "# Settings\r\n"
+                               "$Section Video\r\n"
+                               "  Width 640\r\n"
+                               "  Gamma 1.5\r\n"
+                               "  Full on\r\n"
+                               "  Title \"My Game\"\r\n"
+                               "  Modes (640x480, 800x600)\r\n"
+                               "$EndOfSection\r\n"
+                               "$Include sound.cfg\r\n";
+
+TEST_F(CtlToolTest, ConvertsBothWaysAndReadsEveryValue) {
+    Put("setup.cfg", kSetup);
+    Put("sound.cfg", "; sound settings for the test\r\nVolume 7\r\n");
+    ASSERT_EQ(Ctl("binary setup.cfg setup.bin"), 0) << Err();
+    EXPECT_EQ(Bytes("setup.bin")[0], 0x2D);
+    ASSERT_EQ(Ctl("text setup.bin back.cfg"), 0) << Err();
+    ASSERT_EQ(Ctl("text setup.cfg direct.cfg"), 0) << Err();
+    EXPECT_EQ(Text("back.cfg"), Text("direct.cfg"));
+
+    ASSERT_EQ(Ctl("dump setup.bin"), 0) << Err();
+    EXPECT_EQ(Out(), "SETUP.BIN:\\VIDEO\tsection\n"
+                     "SETUP.BIN:\\VIDEO\\WIDTH\tinteger\t640\n"
+                     "SETUP.BIN:\\VIDEO\\GAMMA\treal\t1.5\n"
+                     "SETUP.BIN:\\VIDEO\\FULL\tboolean\tON\n"
+                     "SETUP.BIN:\\VIDEO\\TITLE\tstring\tMy Game\n"
+                     "SETUP.BIN:\\VIDEO\\MODES\tarray\t(640x480, 800x600)\n"
+                     "SOUND.CFG:\\VOLUME\tinteger\t7\n");
+
+    const std::pair<const char*, const char*> gets[] = {
+        {"SETUP.CFG:\\VIDEO\\WIDTH", "640\n"},
+        {"video/title", "My Game\n"},
+        {"SOUND.CFG:\\VOLUME", "7\n"},
+    };
+    for (const auto& [path, expected] : gets) {
+        ASSERT_EQ(Ctl(std::string("get setup.cfg '") + path + "'"), 0) << path << Err();
+        EXPECT_EQ(Out(), expected) << path;
+    }
+}
+
+TEST_F(CtlToolTest, SetChangesOneValueAndKeepsTheFilesForm) {
+    Put("setup.cfg", kSetup);
+    Put("sound.cfg", "; sound settings for the test\r\nVolume 7\r\n");
+    ASSERT_EQ(Ctl("binary setup.cfg setup.bin"), 0) << Err();
+    ASSERT_EQ(Ctl("set setup.bin video/width \\$320"), 0) << Err();
+    ASSERT_EQ(Ctl("set setup.bin video/modes '(1, \"2 3\")'"), 0) << Err();
+    ASSERT_EQ(Ctl("set setup.bin 'SOUND.CFG:\\VOLUME' 9"), 0) << Err();
+    EXPECT_EQ(Bytes("setup.bin")[0], 0x2D) << "still binary";
+    EXPECT_EQ(Text("sound.cfg").substr(0, 1), ";") << "the included file stays text";
+    ASSERT_EQ(Ctl("get setup.bin video/width"), 0);
+    EXPECT_EQ(Out(), "800\n");
+    ASSERT_EQ(Ctl("get setup.bin video/modes"), 0);
+    EXPECT_EQ(Out(), "(1, \"2 3\")\n");
+    ASSERT_EQ(Ctl("get setup.cfg sound.cfg:volume"), 0) << Err();
+    EXPECT_EQ(Out(), "9\n");
+}
+
+TEST_F(CtlToolTest, BadInputGivesAMessageAndANonZeroExit) {
+    Put("setup.cfg", kSetup);
+    struct Case {
+        const char* arguments;
+        int exit;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"", 2, "no command given"},
+        {"frobnicate setup.cfg", 2, "unknown command frobnicate"},
+        {"get setup.cfg", 2, "wrong number of arguments for get"},
+        {"get missing.cfg video/width", 1, "cannot read control file missing.cfg (error -1)"},
+        {"get setup.cfg video/height", 1, "no value at SETUP.CFG:\\VIDEO\\HEIGHT"},
+        {"get setup.cfg video", 1, "SETUP.CFG:\\VIDEO is a section, not a value"},
+        {"set setup.cfg video/width wide", 1, "\"wide\" is not a valid integer"},
+        {"set setup.cfg video/full maybe", 1, "\"maybe\" is not a valid boolean"},
+        {"set setup.cfg video/modes 1", 1, "\"1\" is not a valid array"},
+    };
+    const std::string before = Text("setup.cfg");
+    for (const Case& c : cases) {
+        EXPECT_EQ(Ctl(c.arguments), c.exit) << c.arguments;
+        EXPECT_NE(Err().find(c.message), std::string::npos) << c.arguments << ": " << Err();
+    }
+    EXPECT_EQ(Text("setup.cfg"), before) << "a refused set writes nothing";
+
+    ASSERT_EQ(Ctl("--help"), 0);
+    EXPECT_NE(Out().find("usage: pellorin-ctl"), std::string::npos);
+}
+
+} // namespace

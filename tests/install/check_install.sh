@@ -1,0 +1,89 @@
+#!/usr/bin/env bash
+# The installed game as a player meets it: installed into a prefix nobody may write to, run in
+# a real window by an ordinary user, it plays a game, saves it at Quit, continues it at the next
+# start, and everything it wrote lies in the player's data folder and nothing under the prefix.
+#
+# Usage: check_install.sh BUILD_DIR
+# Exit status 77 (skip) where the tools or a way to run as an ordinary user are missing.
+set -eu
+build=$1
+here=$(cd "$(dirname "$0")" && pwd)
+run_realwindow="$here/../realwindow/run_realwindow.sh"
+
+work=$(mktemp -d)
+chmod 755 "$work"
+trap 'chmod -R u+w "$work" 2>/dev/null; [ -n "${KEEP:-}" ] || rm -rf "$work"' EXIT
+prefix="$work/prefix"
+data="$work/data"
+
+cmake --install "$build" --prefix "$prefix" >"$work/install.log"
+mkdir -p "$data"
+
+# Root writes wherever it likes, so the player is an ordinary user: the caller when not root,
+# else the unprivileged "nobody".
+as_player=()
+if [ "$(id -u)" -eq 0 ]; then
+    command -v setpriv >/dev/null || { echo "setpriv missing" >&2; exit 77; }
+    as_player=(setpriv --reuid=65534 --regid=65534 --clear-groups --)
+    chown 65534:65534 "$data"
+fi
+chmod -R a-w "$prefix"
+touch "$work/before"
+sleep 1
+
+export XDG_DATA_HOME="$data"
+export HOME="$data"
+game="$prefix/games/pellorin"
+
+play() {
+    local keys=$1 screenshot=$2
+    # Keys go to the focused window one by one, with time for the screens between them.
+    set +e
+    "$run_realwindow" --settle 4 --expect-code 0 --screenshot "$screenshot" \
+        --log "$work/program.log" --before-quit "$keys" "${as_player[@]}" "$game"
+    local status=$?
+    set -e
+    if [ $status -ne 0 ]; then
+        cat "$work/program.log" >&2 || true
+        [ -f "$data/pellorin/Log.txt" ] && tail -n 30 "$data/pellorin/Log.txt" >&2
+        exit $status
+    fi
+}
+key() { echo "xdotool key --window \$WINDOW $1; sleep ${2:-1.5};"; }
+# Waits (at most 30 s) for a line in the player's log, then gives the screen time to show it.
+after_log() {
+    echo "for i in \$(seq 300); do grep -qF '$1' '$data/pellorin/Log.txt' && break; sleep 0.1; done; sleep ${2:-2};"
+}
+
+# First start: a new game (the first one plays the tutorial with its notice), paused at once,
+# then Quit, which asks and saves the game in progress.
+play "$(after_log 'Options loading')$(key n)$(after_log 'Modes\Attention\Image' 3)$(key Return 2)$(key space 2)$(key Escape)$(key Return 2)" "$work/first.png"
+[ -s "$data/pellorin/inf/game.inf" ] || { echo "no saved game in the player folder" >&2;
+    ls -R "$data" >&2; exit 1; }
+saved_size=$(stat -c %s "$data/pellorin/inf/game.inf")
+
+# Second start: Continue resumes it; pause and quit again, which saves it anew (a game that
+# was not resumed leaves the file as it was).
+touch "$work/between"
+sleep 1
+play "$(after_log 'Options loading')$(key c 3)$(key space 2)$(key Escape)$(key Return 2)" "$work/second.png"
+
+for file in inf/game.inf inf/wasinfo.inf Log.txt; do
+    [ -e "$data/pellorin/$file" ] || { echo "missing in the player folder: $file" >&2;
+        ls -R "$data" >&2; exit 1; }
+done
+[ "$(stat -c %s "$data/pellorin/inf/game.inf")" = "$saved_size" ] ||
+    { echo "the saved game changed size" >&2; exit 1; }
+[ "$data/pellorin/inf/game.inf" -nt "$work/between" ] ||
+    { echo "Continue did not resume the saved game" >&2; exit 1; }
+written=$(find "$prefix" -newer "$work/before" -print)
+if [ -n "$written" ]; then
+    echo "written under the prefix:" >&2
+    echo "$written" >&2
+    exit 1
+fi
+if [ -e "$data/pellorin/Error.rep" ]; then
+    echo "Error.rep: $(cat "$data/pellorin/Error.rep")" >&2
+    exit 1
+fi
+echo "installed game played, saved and continued; all its files in the player folder"
