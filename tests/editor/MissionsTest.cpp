@@ -249,8 +249,8 @@ TEST(EditorMission, UnwritableFileShowsTheReasonKeepsEverythingAndSavesLater) {
     const tMissionFile file = ReadMissionFile(folder, "FULL");
     ASSERT_EQ(MissionBytes(folder, "FULL").size(), kMissionFileSize);
     // The new mission took the order byte of the mission opened before it.
-    EXPECT_EQ(file.order, 7);
-    EXPECT_EQ(file.store.count, 1);
+    EXPECT_EQ(int{file.order}, 7);
+    EXPECT_EQ(int{file.store.count}, 1);
     EXPECT_EQ(file.store.Level(1).Cell(6, 6), 1);
 }
 

@@ -82,10 +82,10 @@ TEST(EditorMission, CreatingTypedInLowerCaseAndSavingWritesTheWholeFile) {
     const std::vector<uint8_t> bytes = MissionBytes(folder, "TEST");
     ASSERT_EQ(bytes.size(), kMissionFileSize);
     const tMissionFile file = ReadMissionFile(folder, "TEST");
-    EXPECT_EQ(file.order, 1);
+    EXPECT_EQ(int{file.order}, 1);
     EXPECT_EQ(file.header[0], 7);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(file.header + 1), 7), "Default");
-    EXPECT_EQ(file.store.count, 1);
+    EXPECT_EQ(int{file.store.count}, 1);
     const tLevelRecord& saved = file.store.levels[0];
     EXPECT_EQ(LevelText(saved), NoteValue(notes, "level"));
     EXPECT_EQ(saved.marker, kNewLevelMarker);
@@ -206,8 +206,8 @@ TEST(EditorSaveLoad, AppendReplaceDeleteAndLoad) {
     // On disk: level 1, then the replaced level 3 and the appended level in slots 2 and 3.
     const tMissionFile file = ReadMissionFile(folder, "THREE");
     ASSERT_EQ(MissionBytes(folder, "THREE").size(), kMissionFileSize);
-    EXPECT_EQ(file.order, 4);
-    EXPECT_EQ(file.store.count, 3);
+    EXPECT_EQ(int{file.order}, 4);
+    EXPECT_EQ(int{file.store.count}, 3);
     EXPECT_EQ(file.store.Level(1).Cell(1, 1), 1);
     EXPECT_EQ(file.store.Level(2).Cell(8, 8), 9);
     EXPECT_EQ(file.store.Level(2).Cell(9, 9), 9);
