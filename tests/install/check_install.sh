@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The installed game as a player meets it: installed into a prefix nobody may write to, run in
 # a real window by an ordinary user, it plays a game, saves it at Quit, continues it at the next
-# start, and everything it wrote lies in the player's data folder and nothing under the prefix.
+# start; the installed editor saves a new mission that the game then lists and plays; and
+# everything they wrote lies in the player's data folder and nothing under the prefix.
 #
 # Usage: check_install.sh BUILD_DIR
 # Exit status 77 (skip) where the tools or a way to run as an ordinary user are missing.
@@ -67,15 +68,61 @@ saved_size=$(stat -c %s "$data/pellorin/inf/game.inf")
 touch "$work/between"
 sleep 1
 play "$(after_log 'Options loading')$(key c 3)$(key space 2)$(key Escape)$(key Return 2)" "$work/second.png"
-
-for file in inf/game.inf inf/wasinfo.inf Log.txt; do
-    [ -e "$data/pellorin/$file" ] || { echo "missing in the player folder: $file" >&2;
-        ls -R "$data" >&2; exit 1; }
-done
 [ "$(stat -c %s "$data/pellorin/inf/game.inf")" = "$saved_size" ] ||
     { echo "the saved game changed size" >&2; exit 1; }
 [ "$data/pellorin/inf/game.inf" -nt "$work/between" ] ||
     { echo "Continue did not resume the saved game" >&2; exit 1; }
+
+# The installed editor: a new mission with a level (blocks and a cannon) saved; positions as in
+# the editor's own real-window test, on an 800 x 600 screen. Then the installed game lists it
+# (the list's last row: lowest order byte) and a game of it starts and is saved at Quit.
+editor_steps='
+click() { xdotool mousemove --sync "$1" "$2" click 1; sleep 1; }
+click 320 483
+xdotool type --delay 80 realwin; sleep 0.5
+xdotool key Return; sleep 1.5
+click 331 519
+click 89 76
+click 137 76
+click 443 467
+click 377 52
+click 69 455
+xdotool key Return; sleep 1.5
+click 125 523
+'
+set +e
+"$run_realwindow" --name '^PellorinEditor$' --size 800x600 --settle 5 --expect-code 0 \
+    --screenshot "$work/editor.png" --log "$work/editor.log" --before-quit "$editor_steps" \
+    "${as_player[@]}" "$prefix/games/pellorin-editor"
+status=$?
+set -e
+[ $status -eq 0 ] || { cat "$work/editor.log" >&2; exit $status; }
+map="$data/pellorin/Levels/REALWIN.map"
+[ "$(stat -c %s "$map" 2>/dev/null)" = 5178 ] ||
+    { echo "the installed editor saved no mission in the player folder" >&2; ls -R "$data" >&2; exit 1; }
+rows=$(ls "$prefix/share/pellorin/Levels"/*.map "$data/pellorin/Levels"/*.map | wc -l)
+row_y=$((100 + 78 + 22 * rows + 11))
+game_steps="$(after_log 'Options loading')"'
+xdotool key n; sleep 1.5
+xdotool mousemove --sync 290 '"$row_y"' click 1; sleep 2
+xdotool key Escape; sleep 1.5
+xdotool key Escape; sleep 1
+xdotool key Return; sleep 2
+'
+set +e
+"$run_realwindow" --size 800x600 --settle 4 --expect-code 0 --screenshot "$work/third.png" \
+    --log "$work/program.log" --before-quit "$game_steps" "${as_player[@]}" "$game"
+status=$?
+set -e
+[ $status -eq 0 ] || { cat "$work/program.log" >&2; exit $status; }
+grep -aq REALWIN "$data/pellorin/inf/game.inf" ||
+    { echo "the installed game did not list and play the editor's mission" >&2; exit 1; }
+
+for file in inf/game.inf inf/wasinfo.inf Log.txt Levels/REALWIN.map; do
+    [ -e "$data/pellorin/$file" ] || { echo "missing in the player folder: $file" >&2;
+        ls -R "$data" >&2; exit 1; }
+done
+
 written=$(find "$prefix" -newer "$work/before" -print)
 if [ -n "$written" ]; then
     echo "written under the prefix:" >&2
@@ -86,4 +133,4 @@ if [ -e "$data/pellorin/Error.rep" ]; then
     echo "Error.rep: $(cat "$data/pellorin/Error.rep")" >&2
     exit 1
 fi
-echo "installed game played, saved and continued; all its files in the player folder"
+echo "installed game played, saved and continued; a mission made by the installed editor listed and played; all their files in the player folder"
