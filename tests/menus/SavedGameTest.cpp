@@ -240,6 +240,12 @@ TEST(SavedGame, HostileRecordsAreRefused) {
     }
 }
 
+// The game record is packed: its fields are read by value, never bound to a reference.
+template <typename T>
+T Copy(T value) {
+    return value;
+}
+
 TEST(SavedGame, SettlingPutsRightWhatPlayWouldNeverLeave) {
     tGameState& record = PlayableRecord();
     record.now = 5000;
@@ -258,20 +264,20 @@ TEST(SavedGame, SettlingPutsRightWhatPlayWouldNeverLeave) {
     record.batHitQuality = INT32_MAX;
     record.plan[1] = {INT32_MAX, INT32_MIN};
     SettleSavedGame(record);
-    EXPECT_EQ(record.cannonsLeft, 2);
-    EXPECT_EQ(record.Cell(2, 2).fireTimer, 0);
-    EXPECT_EQ(record.Cell(3, 3).lastTurn, 5000);
-    EXPECT_EQ(record.Ball(1).lastBatHit, 4950); // a real reading keeps its cooldown
-    EXPECT_EQ(record.Ball(2).lastBatHit, 5000);
-    EXPECT_GE(record.Shot(1).age, 0);
-    EXPECT_LT(record.Shot(1).age, INT32_MAX / 2);
-    EXPECT_GT(record.shieldTimer, 0);
-    EXPECT_LT(record.shieldTimer, INT32_MAX / 2);
-    EXPECT_EQ(record.newBatTimer, 0);
-    EXPECT_EQ(record.demo, 0);
-    EXPECT_EQ(record.simulation, 0);
-    EXPECT_EQ(record.batHitQuality, 0);
-    EXPECT_EQ(record.plan[1].time, 0);
+    EXPECT_EQ(Copy(record.cannonsLeft), 2);
+    EXPECT_EQ(Copy(record.Cell(2, 2).fireTimer), 0);
+    EXPECT_EQ(Copy(record.Cell(3, 3).lastTurn), 5000);
+    EXPECT_EQ(Copy(record.Ball(1).lastBatHit), 4950); // a real reading keeps its cooldown
+    EXPECT_EQ(Copy(record.Ball(2).lastBatHit), 5000);
+    EXPECT_GE(Copy(record.Shot(1).age), 0);
+    EXPECT_LT(Copy(record.Shot(1).age), INT32_MAX / 2);
+    EXPECT_GT(Copy(record.shieldTimer), 0);
+    EXPECT_LT(Copy(record.shieldTimer), INT32_MAX / 2);
+    EXPECT_EQ(Copy(record.newBatTimer), 0);
+    EXPECT_EQ(Copy(record.demo), 0);
+    EXPECT_EQ(Copy(record.simulation), 0);
+    EXPECT_EQ(Copy(record.batHitQuality), 0);
+    EXPECT_EQ(Copy(record.plan[1].time), 0);
 }
 
 TEST(SavedGame, ARefusedFileOfTheRightSizeOffersNoContinueAndStays) {
