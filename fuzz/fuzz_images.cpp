@@ -1,10 +1,10 @@
 // Fuzz target for loose image files: BMP, JPEG, text images and composite images that name one
 // another. One input holds up to six files, separated by the marker line of FuzzFiles.h, in the
 // order "a.bmp", "b.lnk", "c.txt", "d.jpg", "e.lnk", "f.bmp"; each file present is then loaded
-// by its name without extension, as the game asks for images. Every loading error ends the
-// program by design; here that end comes back as an exception and the display is set up afresh
-// for the next input. The target works inside the folder "fuzz_images_work" below the one it
-// starts in, so give it corpus folders by absolute path.
+// by its name without extension, as the game asks for images. A loading error ends the program
+// (the game cannot go on without its picture); here that end comes back as an exception and
+// the display is set up afresh for the next input. The target works inside the folder
+// "fuzz_images_work" below the one it starts in, so give it corpus folders by absolute path.
 #include <cstddef>
 #include <cstdint>
 #include <string>

@@ -4,8 +4,9 @@
 // cursor, which reads "mouse.inf", opens the window over a full-screen mode, which reads the
 // other two and composes the window with its shadow, then moves, presses and releases the
 // pointer over every button's corners and presses every hot key. A bad layout ends the program
-// by design; here that end comes back as an exception. The target works inside the folder
-// "fuzz_layouts_work" below the one it starts in, so give it corpus folders by absolute path.
+// (a screen without its layout cannot be shown); here that end comes back as an exception.
+// The target works inside the folder "fuzz_layouts_work" below the one it starts in, so give it
+// corpus folders by absolute path.
 #include <cstddef>
 #include <cstdint>
 #include <string>

@@ -1,8 +1,9 @@
 // Fuzz target for the image script interpreter: random script text over a few small source
-// images (themselves scripts), run on the headless display with both fonts loaded. Every script
-// error ends the program by design; here that end comes back as an exception and the display
-// is set up afresh for the next input. The target works inside the folder "fuzz_script_work"
-// below the one it starts in, so give it corpus folders by absolute path.
+// images (themselves scripts), run on the headless display with both fonts loaded. A script
+// error ends the program (the picture it composes is missing); here that end comes back as an
+// exception and the display is set up afresh for the next input. The target works inside the
+// folder "fuzz_script_work" below the one it starts in, so give it corpus folders by absolute
+// path.
 #include <cstddef>
 #include <cstdint>
 #include <string>

@@ -71,7 +71,8 @@ enum : uint32_t {
     DDCKEY_SRCBLT = 0x8,
 };
 
-// Lock flags (accepted for fidelity; locking never waits here).
+// Lock flags. Surfaces are plain memory that is never busy, so a lock never has to wait and
+// DDLOCK_WAIT changes nothing; callers still pass it.
 enum : uint32_t {
     DDLOCK_WAIT = 0x1,
 };
