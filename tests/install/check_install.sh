@@ -73,23 +73,10 @@ play "$(after_log 'Options loading')$(key c 3)$(key space 2)$(key Escape)$(key R
 [ "$data/pellorin/inf/game.inf" -nt "$work/between" ] ||
     { echo "Continue did not resume the saved game" >&2; exit 1; }
 
-# The installed editor: a new mission with a level (blocks and a cannon) saved; positions as in
-# the editor's own real-window test, on an 800 x 600 screen. Then the installed game lists it
+# The installed editor: a new mission with a level (blocks and a cannon) saved, with the steps
+# of the editor's own real-window test. Then the installed game lists it
 # (the list's last row: lowest order byte) and a game of it starts and is saved at Quit.
-editor_steps='
-click() { xdotool mousemove --sync "$1" "$2" click 1; sleep 1; }
-click 320 483
-xdotool type --delay 80 realwin; sleep 0.5
-xdotool key Return; sleep 1.5
-click 331 519
-click 89 76
-click 137 76
-click 443 467
-click 377 52
-click 69 455
-xdotool key Return; sleep 1.5
-click 125 523
-'
+editor_steps=$("$here/../realwindow/realwin_mission_steps.sh")
 set +e
 "$run_realwindow" --name '^PellorinEditor$' --size 800x600 --settle 5 --expect-code 0 \
     --screenshot "$work/editor.png" --log "$work/editor.log" --before-quit "$editor_steps" \

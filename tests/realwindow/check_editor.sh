@@ -17,23 +17,8 @@ cp -r "$runtime" "$work/runtime"
 cd "$work"
 levels="$work/runtime/Levels"
 
-# Editor: the mission list is up once the init screen has gone. Positions: the list's NEW MISSION
-# button, the palette's kind 5 and kind 10, grid cells (2,2), (2,3) and (1,8), SAVE and EXIT.
-editor_steps='
-click() { xdotool mousemove --sync "$1" "$2" click 1; sleep 1; }
-click 320 483
-xdotool type --delay 80 realwin; sleep 0.5
-xdotool key Return; sleep 1.5
-click 331 519
-click 89 76
-click 137 76
-click 443 467
-click 377 52
-import -window root "'"$shots"'-editor.png"
-click 69 455
-xdotool key Return; sleep 1.5
-click 125 523
-'
+# Editor: the mission list is up once the init screen has gone.
+editor_steps=$("$here/realwin_mission_steps.sh" "$shots-editor.png")
 set +e
 "$here/run_realwindow.sh" --name '^PellorinEditor$' --size 800x600 --settle 5 --expect-code 0 \
     --screenshot "$shots-editor-start.png" --log "$work/editor.log" \
