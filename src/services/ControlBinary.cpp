@@ -62,26 +62,10 @@ class ByteWriter {
 class ByteReader {
   public:
     ByteReader(const uint8_t* data, size_t size) : data_(data), size_(size) {}
-    uint8_t U8() {
-        uint8_t v = 0;
-        Raw(&v, sizeof v);
-        return v;
-    }
-    uint16_t U16() {
-        uint16_t v = 0;
-        Raw(&v, sizeof v);
-        return v;
-    }
-    uint32_t U32() {
-        uint32_t v = 0;
-        Raw(&v, sizeof v);
-        return v;
-    }
-    double F64() {
-        double v = 0;
-        Raw(&v, sizeof v);
-        return v;
-    }
+    uint8_t U8() { return Field<uint8_t>(); }
+    uint16_t U16() { return Field<uint16_t>(); }
+    uint32_t U32() { return Field<uint32_t>(); }
+    double F64() { return Field<double>(); }
     std::string Str() {
         const size_t length = U16();
         if (!Has(length)) return {};
@@ -94,6 +78,13 @@ class ByteReader {
     void Fail() { failed_ = true; }
 
   private:
+    // A field of the file's own (little-endian) layout, 0 past the end.
+    template <typename T>
+    T Field() {
+        T v{};
+        Raw(&v, sizeof v);
+        return v;
+    }
     bool Has(size_t n) {
         if (failed_ || Remaining() < n) failed_ = true;
         return !failed_;
