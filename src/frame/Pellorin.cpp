@@ -29,7 +29,7 @@ void InitUnits(const std::string& programFolder) {
     InitEffects();
     InitModes();
     CreateGameModes();
-    WindowClosingHook = SaveGameOnClose;
+    ProgramHooks.WindowClosing = SaveGameOnClose;
     ProgramHooks.PlaySound = PlaySound;
     ProgramHooks.ShutdownSound = [] {
         StopMusic();
@@ -38,9 +38,15 @@ void InitUnits(const std::string& programFolder) {
     InitDisplayUnit();
 }
 
+const tProgramStart& GameStart() {
+    static const tProgramStart start{"Pellorin", "Program started",
+                                     [] { SetThreadPriority(THREAD_PRIORITY_HIGHEST); }};
+    return start;
+}
+
 void PellorinBody(const std::string& programFolder) {
     InitUnits(programFolder);
-    const WindowHandle window = StartProgramBody(programFolder, "Pellorin");
+    const WindowHandle window = StartProgramBody(programFolder, GameStart());
     SoundProgramFolder = programFolder;
     SeedRandom();
     FirstMode = InitialGameMode();

@@ -3,9 +3,14 @@
 
 #include <string>
 
+#include "frame/ProgramFrame.h"
+
 // Initialises every unit of the game in dependency order (before the program body). The log is
 // created in the current folder; then the program's folder becomes current for everything else.
 void InitUnits(const std::string& programFolder);
+// The game's start: window class "Pellorin", "Program started", its thread at the highest
+// priority.
+const tProgramStart& GameStart();
 // The whole program: unit initialisation, start-up, display and the main loop; never returns.
 // The program's folder becomes the working folder (tests pass a folder of their own).
 [[noreturn]] void PellorinBody(const std::string& programFolder);

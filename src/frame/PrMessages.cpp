@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "display/DxUse.h"
+#include "display/ProgramHooks.h"
 #include "modes/UModes.h"
 #include "platform/kernel.h"
 
@@ -76,8 +77,6 @@ template <typename Call> void CallMode(Call call) {
 
 } // namespace
 
-void (*WindowClosingHook)() = nullptr;
-
 void InitMessages() {
     DispatchEnabled = true;
     InputCount = 0;
@@ -92,7 +91,7 @@ void InitMessages() {
 int32_t MainWndProc(WindowHandle window, uint32_t message, uint32_t wParam, int32_t lParam) {
     switch (message) {
     case WM_DESTROY:
-        if (WindowClosingHook) WindowClosingHook();
+        if (ProgramHooks.WindowClosing) ProgramHooks.WindowClosing();
         DxClose("");
     case WM_ACTIVATE:
         WindowActive = LoWord(wParam) != WA_INACTIVE;

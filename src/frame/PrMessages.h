@@ -27,10 +27,6 @@ extern uint32_t PendingKey;
 extern bool LeftButtonDown;
 extern bool RightButtonDown;
 
-// Runs when the window closes (the user's close, or the end of the session) just before the
-// program ends; the game keeps its game in progress here. Empty in the editor.
-extern void (*WindowClosingHook)();
-
 // Resets the pump's flags and empties the queue (unit initialisation).
 void InitMessages();
 

@@ -54,12 +54,6 @@ WindowHandle StartProgramBody(const std::string& programFolder, const tProgramSt
     return window;
 }
 
-WindowHandle StartProgramBody(const std::string& programFolder, const std::string& className) {
-    const tProgramStart game{className, "Program started",
-                             [] { SetThreadPriority(THREAD_PRIORITY_HIGHEST); }};
-    return StartProgramBody(programFolder, game);
-}
-
 void RunMainLoop() {
     try {
         for (;;) {

@@ -22,8 +22,6 @@ struct tProgramStart {
 // deletes a stale "Error.rep", registers the window class, creates the one pop-up window and
 // raises the priority. Ends the process with exit code 255 when the class cannot be registered.
 WindowHandle StartProgramBody(const std::string& programFolder, const tProgramStart& start);
-// The game's start: "Program started" and its thread raised to the highest priority.
-WindowHandle StartProgramBody(const std::string& programFolder, const std::string& className);
 
 // Pumps messages and sleeps 5 ms, for ever; an exception that escapes a pass ends the program
 // with "Internal error".

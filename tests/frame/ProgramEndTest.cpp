@@ -6,6 +6,7 @@
 
 #include "display/DxUse.h"
 #include "frame/PrMessages.h"
+#include "frame/Pellorin.h"
 #include "frame/ProgramFrame.h"
 #include "frame/RecorderMode.h"
 #include "frame/Ulog.h"
@@ -42,7 +43,7 @@ void RunSmallProgram(const std::string& programFolder, Ending ending) {
     InitEffects();
     InitModes();
     InitDisplayUnit();
-    const WindowHandle window = StartProgramBody(programFolder, "Pellorin");
+    const WindowHandle window = StartProgramBody(programFolder, GameStart());
     SetUpBareDisplay(window);
     mode.onKeyDown = [](uint32_t key, int) {
         if (key == 'Q') PopMode();

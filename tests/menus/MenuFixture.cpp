@@ -17,7 +17,7 @@ ChildRun RunGame(const TempFolder& folder, const std::function<void(HeadlessBack
     // takes the folder of the running executable, which is the test program's).
     return RunProgramBody(folder, script, [&folder, &atMenu] {
         InitUnits(folder.Path());
-        const WindowHandle window = StartProgramBody(folder.Path(), "Pellorin");
+        const WindowHandle window = StartProgramBody(folder.Path(), GameStart());
         SeedRandom();
         FirstMode = InitialGameMode();
         DxInit(window);
