@@ -8,7 +8,7 @@
 #include <chrono>
 #include <vector>
 
-#include "../tests/render/MainModeFiles.h"
+#include "../tests/support/MainModeFiles.h"
 #include "display/DxUse.h"
 #include "display/UColors.h"
 #include "frame/PrMessages.h"

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "../tests/display/ImageFiles.h"
-#include "../tests/script/TestFonts.h"
+#include "../tests/support/ImageFiles.h"
+#include "../tests/support/TestFonts.h"
 #include "display/DirectText.h"
 #include "display/DxUse.h"
 #include "display/UColors.h"

@@ -10,7 +10,7 @@
 #include <sstream>
 
 #include "Pictures.h"
-#include "display/DisplayFixture.h"
+#include "support/DisplayFixture.h"
 #include "resources/Files.h"
 #include "resources/ImageScript.h"
 

@@ -2,7 +2,7 @@
 // the program's end saves it in its own form and closes it.
 #include <gtest/gtest.h>
 
-#include "display/DisplayFixture.h"
+#include "support/DisplayFixture.h"
 #include "services/ControlFileForms.h"
 #include "services/ControlFiles.h"
 

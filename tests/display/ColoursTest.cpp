@@ -1,7 +1,7 @@
 // Colour conversion on 5-6-5 and 5-5-5 displays, the gamma table and the ramp.
 #include <gtest/gtest.h>
 
-#include "display/DisplayFixture.h"
+#include "support/DisplayFixture.h"
 
 namespace {
 

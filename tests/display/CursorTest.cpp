@@ -2,8 +2,8 @@
 // screen's edges over a saved background, the hand over hand-cursor buttons.
 #include <gtest/gtest.h>
 
-#include "display/DisplayFixture.h"
-#include "display/ImageFiles.h"
+#include "support/DisplayFixture.h"
+#include "support/ImageFiles.h"
 
 namespace {
 

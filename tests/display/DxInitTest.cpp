@@ -2,8 +2,8 @@
 // that ends the program when the screen cannot be set up.
 #include <gtest/gtest.h>
 
-#include "display/DisplayFixture.h"
-#include "display/ImageFiles.h"
+#include "support/DisplayFixture.h"
+#include "support/ImageFiles.h"
 
 namespace {
 

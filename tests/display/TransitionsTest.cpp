@@ -4,8 +4,8 @@
 
 #include <cstdlib>
 
-#include "display/DisplayFixture.h"
-#include "display/ImageFiles.h"
+#include "support/DisplayFixture.h"
+#include "support/ImageFiles.h"
 #include "modes/UEffects.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // and the rebuilding of every copy after the display was lost.
 #include <gtest/gtest.h>
 
-#include "display/DisplayFixture.h"
+#include "support/DisplayFixture.h"
 
 namespace {
 

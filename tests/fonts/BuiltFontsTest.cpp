@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "FontFixtures.h"
+#include "support/FontFixtures.h"
 #include "display/DirectText.h"
 #include "platform/kernel.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "FontFixtures.h"
+#include "support/FontFixtures.h"
 #include "display/DirectText.h"
 #include "display/DxUse.h"
 #include "display/UColors.h"

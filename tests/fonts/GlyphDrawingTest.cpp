@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "FontFixtures.h"
+#include "support/FontFixtures.h"
 #include "display/DirectText.h"
 #include "display/UColors.h"
 #include "platform/kernel.h"

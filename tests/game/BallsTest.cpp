@@ -2,7 +2,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "WorldFixture.h"
+#include "support/WorldFixture.h"
 #include "display/DxUse.h"
 #include "support/Harness.h"
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "WorldFixture.h"
+#include "support/WorldFixture.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <numbers>
 #include <vector>
 
-#include "WorldFixture.h"
+#include "support/WorldFixture.h"
 #include "platform/kernel.h"
 #include "support/Harness.h"
 

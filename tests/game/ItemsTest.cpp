@@ -3,7 +3,7 @@
 #include <set>
 #include <vector>
 
-#include "WorldFixture.h"
+#include "support/WorldFixture.h"
 
 namespace {
 

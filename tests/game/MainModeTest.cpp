@@ -1,6 +1,6 @@
 // The main mode's rules: world updates, score and spare bats, level and mission ends, game
 // over and pause.
-#include "WorldFixture.h"
+#include "support/WorldFixture.h"
 
 namespace {
 

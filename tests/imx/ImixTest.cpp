@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "imx/AudioProbe.h"
+#include "support/AudioProbe.h"
 #include "imx/CasFormat.h"
 #include "imx/Imix.h"
 #include "platform/headless/HeadlessBackend.h"

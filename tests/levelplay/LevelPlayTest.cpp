@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "game/WorldFixture.h"
+#include "support/WorldFixture.h"
 #include "platform/kernel.h"
 #include "support/Harness.h"
 

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "modes/ModesFixture.h"
-#include "script/TestFonts.h"
+#include "support/TestFonts.h"
 
 namespace {
 

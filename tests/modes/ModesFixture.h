@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "display/DisplayFixture.h"
-#include "display/ImageFiles.h"
+#include "support/DisplayFixture.h"
+#include "support/ImageFiles.h"
 #include "modes/UMessage.h"
 #include "modes/UModes.h"
 #include "modes/UWindowedMode.h"

@@ -2,7 +2,7 @@
 // never leave copies of itself in them.
 #include "render/RenderFixture.h"
 // After the fixture: the image helpers need the standard headers it brings.
-#include "display/ImageFiles.h"
+#include "support/ImageFiles.h"
 
 namespace {
 

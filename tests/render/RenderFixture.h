@@ -9,14 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "display/DisplayFixture.h"
+#include "support/DisplayFixture.h"
 #include "game/DrawMain.h"
 #include "game/GameSounds.h"
 #include "game/GameState.h"
 #include "game/Particles.h"
 #include "game/Random.h"
 #include "game/UMain.h"
-#include "render/MainModeFiles.h"
+#include "support/MainModeFiles.h"
 #include "resources/ImageScript.h"
 #include "services/MissionFiles.h"
 #include "sound/USound.h"

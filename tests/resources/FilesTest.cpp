@@ -11,6 +11,7 @@
 #include "PackWriter.h"
 #include "platform/kernel.h"
 #include "resources/Files.h"
+#include "support/RandomBytes.h"
 #include "support/TestFolder.h"
 
 namespace {
@@ -19,14 +20,6 @@ using Bytes = std::vector<uint8_t>;
 
 Bytes ToBytes(const std::string& text) {
     return Bytes(text.begin(), text.end());
-}
-
-Bytes RandomBytes(size_t size, uint32_t seed, int alphabet = 256) {
-    std::mt19937 random(seed);
-    Bytes bytes(size);
-    for (uint8_t& b : bytes)
-        b = uint8_t(random() % alphabet);
-    return bytes;
 }
 
 Bytes WaveFile(size_t samples, uint32_t seed) {

@@ -10,6 +10,7 @@
 
 #include "PackWriter.h"
 #include "resources/Files.h"
+#include "support/RandomBytes.h"
 
 namespace {
 
@@ -37,14 +38,6 @@ Bytes Stream(const std::vector<Code>& codes) {
     for (const Code& code : codes)
         writer.Put(code.value, code.width);
     return writer.Finish();
-}
-
-Bytes RandomBytes(size_t size, uint32_t seed, int alphabet = 256) {
-    std::mt19937 random(seed);
-    Bytes bytes(size);
-    for (uint8_t& b : bytes)
-        b = uint8_t(random() % alphabet);
-    return bytes;
 }
 
 // ---- LZW: the reader's rules on hand-made streams ------------------------------------------

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <tuple>
 
-#include "display/DisplayFixture.h"
-#include "display/ImageFiles.h"
+#include "support/DisplayFixture.h"
+#include "support/ImageFiles.h"
 #include "resources/Files.h"
 
 namespace {

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "display/DisplayFixture.h"
-#include "display/ImageFiles.h"
+#include "support/DisplayFixture.h"
+#include "support/ImageFiles.h"
 #include "resources/ImageScript.h"
-#include "script/TestFonts.h"
+#include "support/TestFonts.h"
 
 inline uint32_t Grey(int v) {
     return static_cast<uint32_t>(v) * 0x010101u;

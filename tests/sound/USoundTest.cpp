@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "game/GameState.h"
-#include "imx/AudioProbe.h"
+#include "support/AudioProbe.h"
 #include "imx/CasFormat.h"
 #include "imx/Imix.h"
 #include "platform/headless/HeadlessBackend.h"

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "../display/ImageFiles.h"
-#include "../fonts/FontFixtures.h"
+#include "ImageFiles.h"
+#include "FontFixtures.h"
 #include "display/DirectText.h"
 #include "platform/kernel.h"
 
