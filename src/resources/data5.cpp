@@ -16,17 +16,15 @@
 
 #include "display/DirectText.h"
 #include "display/DxUse.h"
+#include "display/ProgramHooks.h"
 #include "display/UColors.h"
-#include "frame/PrMessages.h"
-#include "frame/Ulog.h"
-#include "modes/UModes.h"
 #include "platform/kernel.h"
 #include "resources/Files.h"
 #include "resources/ImageScript.h"
 #include "services/Errors.h"
 #include "services/MyServis.h"
+#include "services/Ulog.h"
 
-tmode* FirstMode = nullptr;
 tcashedsurfaces CashedSurfaces;
 TScriptBitmapSlot ScriptBitmaps[kScriptBitmapSlots];
 bool ScriptBitmapCacheEnabled = false;
@@ -161,11 +159,11 @@ bool DecodeJpeg(const uint8_t* data, size_t size, JpegImage* out) {
 }
 
 Surface LoadJpeg(const std::vector<uint8_t>& bytes) {
-    ProcessMessages();
+    KeepWindowResponsive();
     JpegImage image;
     if (bytes.empty() || !DecodeJpeg(bytes.data(), bytes.size(), &image))
         throw EFormatError("corrupt JPEG image");
-    ProcessMessages();
+    KeepWindowResponsive();
     Surface surface = NewImageSurface(image.width, image.height);
     const ChannelTables tables;
     FillRows(surface, [&](int y, uint16_t* out) {
@@ -444,7 +442,7 @@ Dib BmpToDib(const BmpImage& image) {
 }
 
 Surface LoadBmp(const std::vector<uint8_t>& bytes) {
-    ProcessMessages();
+    KeepWindowResponsive();
     const BmpImage image = ParseBmp(bytes);
     Surface surface = NewImageSurface(image.width, image.height);
     const bool fiveFiveFive = image.bitCount == 16 && image.compression == kBmpBitfields &&
@@ -485,7 +483,7 @@ Surface LoadBmp(const std::vector<uint8_t>& bytes) {
         if (surface->GetDC(dc) != DD_OK) DxClose("Error in loadsurface");
         dc->BitBlt(0, 0, image.width, image.height, DeviceContext(&dib), 0, 0, SRCCOPY);
         surface->ReleaseDC(dc);
-        ProcessMessages();
+        KeepWindowResponsive();
     }
     return surface;
 }
@@ -676,6 +674,7 @@ constexpr uint32_t kScriptHitScore = 10;
 
 void DxInit(WindowHandle window) {
     MainWindow = window;
+    ProgramHooks.ReleaseLoadedImages = ReleaseLoadedImages;
     OpenEngineControlFile();
     ReleaseLoadedImages();
     for (const char* font : kStartupFonts)
@@ -699,8 +698,8 @@ void DxInit(WindowHandle window) {
     OldScreenSurface = DxCreateSystemSurface(kScreenWidth, kScreenHeight);
     NewScreenSurface = DxCreateSystemSurface(kScreenWidth, kScreenHeight);
     PixelFormatInit();
-    InitCursor();
-    if (FirstMode) SetMode(FirstMode);
+    InitCursor(loadsurface);
+    if (ProgramHooks.ShowFirstMode) ProgramHooks.ShowFirstMode();
     CursorTracking = true;
     DispatchEnabled = true;
 }

@@ -9,12 +9,8 @@
 #include "platform/gdi.h"
 #include "platform/winapi.h"
 
-class tmode;
-
-// The mode DxInit makes current at its end; each program body sets it to its init mode.
-extern tmode* FirstMode;
-
-// Sets the display up in its fifteen steps; never returns on a set-up failure.
+// Sets the display up in its fifteen steps and makes the program's first screen current (the
+// screens' unit installs how); never returns on a set-up failure.
 void DxInit(WindowHandle window);
 // Exit code of the process when the display cannot be set up.
 constexpr int kDisplaySetupFailedExitCode = 1;
