@@ -1,4 +1,6 @@
-// Display set-up and image loading: DxInit, loadsurface and the caches of loaded images.
+// Display set-up and image loading: DxInit, loadsurface and the caches of loaded images. The
+// unit is split by concern: the set-up and loading by name (data5.cpp), the decoders behind it
+// (JpegImages, BmpImages, TextImages, sharing ImageSurfaces) and the caches (ImageCaches.cpp).
 #pragma once
 
 #include <cstdint>
