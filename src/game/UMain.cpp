@@ -8,9 +8,14 @@
 
 #include "display/DxUse.h"
 #include "frame/Ulog.h"
+#include "game/Balls.h"
+#include "game/Bat.h"
+#include "game/DemoPlayer.h"
 #include "game/GameSounds.h"
+#include "game/Items.h"
 #include "game/Particles.h"
-#include "game/World.h"
+#include "game/UMainDraw.h"
+#include "game/Weapons.h"
 #include "platform/kernel.h"
 #include "services/MissionFiles.h"
 
