@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "platform/kernel.h"
-#include "services/ControlFileForms.h"
 #include "services/ControlFiles.h"
 
 namespace {

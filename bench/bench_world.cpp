@@ -2,12 +2,14 @@
 // player (nine trial runs on copies of the game).
 #include <benchmark/benchmark.h>
 
+#include "game/DemoPlayer.h"
 #include "game/GameSounds.h"
 #include "game/GameState.h"
+#include "game/Items.h"
 #include "game/Particles.h"
 #include "game/Random.h"
 #include "game/UMain.h"
-#include "game/World.h"
+#include "game/Weapons.h"
 #include "platform/headless/HeadlessBackend.h"
 #include "services/MissionFiles.h"
 

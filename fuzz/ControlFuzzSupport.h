@@ -8,8 +8,9 @@
 #include <typeinfo>
 #include <vector>
 
-#include "services/ControlFileForms.h"
+#include "services/ControlBinary.h"
 #include "services/ControlFiles.h"
+#include "services/ControlText.h"
 
 namespace controlfuzz {
 

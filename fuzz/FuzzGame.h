@@ -8,13 +8,13 @@
 #include <string>
 
 #include "display/DxUse.h"
-#include "game/DrawMain.h"
+#include "game/Bat.h"
 #include "game/GameSounds.h"
 #include "game/GameState.h"
 #include "game/Particles.h"
 #include "game/Random.h"
 #include "game/UMain.h"
-#include "game/World.h"
+#include "game/UMainDraw.h"
 #include "modes/UModes.h"
 #include "platform/headless/HeadlessBackend.h"
 #include "platform/kernel.h"

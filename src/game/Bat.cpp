@@ -1,13 +1,16 @@
 // The bat: steering by the mouse, moving pixel by pixel and pushing balls, losing it to a shot
 // and replacing it from the stock of spare bats.
+#include "game/Bat.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
+#include "game/Balls.h"
+#include "game/ContactGeometry.h"
 #include "game/GameSounds.h"
 #include "game/GameState.h"
 #include "game/UMain.h"
-#include "game/World.h"
 #include "platform/winapi.h"
 
 namespace {

@@ -1,12 +1,14 @@
 // The demonstration player: it steers the bat by trying nine short movements on copies of the
 // game, run silently and invisibly with a fixed time step, and following the best one.
+#include "game/DemoPlayer.h"
+
 #include <algorithm>
 #include <cstdlib>
 
 #include "display/DxUse.h"
+#include "game/Bat.h"
 #include "game/GameState.h"
 #include "game/UMain.h"
-#include "game/World.h"
 
 namespace {
 constexpr int kCandidates = 9;

@@ -6,10 +6,11 @@
 #include <cstring>
 
 #include "game/GameSounds.h"
+#include "game/Items.h"
 #include "game/Particles.h"
 #include "game/Random.h"
 #include "game/UMain.h"
-#include "game/World.h"
+#include "game/Weapons.h"
 #include "services/MissionFiles.h"
 #include "sound/USound.h"
 

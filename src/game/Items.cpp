@@ -1,13 +1,15 @@
 // Falling money and bonuses: dropping them, their fall, the catch and the eight bonuses.
+#include "game/Items.h"
+
 #include <algorithm>
 #include <cmath>
 
+#include "game/Balls.h"
 #include "game/GameSounds.h"
 #include "game/GameState.h"
 #include "game/Particles.h"
 #include "game/Random.h"
 #include "game/UMain.h"
-#include "game/World.h"
 
 namespace {
 constexpr int kBonusFallSpeed = 280;

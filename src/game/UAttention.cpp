@@ -1,7 +1,7 @@
 // The attention notice shown once before the first game.
 #include "game/UAttention.h"
 
-#include "game/UMain.h"
+#include "modes/UModes.h"
 
 tAttentionMode* AttentionMode = nullptr;
 

@@ -16,3 +16,5 @@ class tAttentionMode : public tWindowedMode {
 
 extern tAttentionMode* AttentionMode;
 void CreateAttentionMode();
+// Shows the notice modally; returns once it has closed.
+void RunAttentionNotice();

@@ -7,9 +7,14 @@
 #include <cstring>
 
 #include "display/DxUse.h"
+#include "game/Balls.h"
+#include "game/Bat.h"
+#include "game/DemoPlayer.h"
 #include "game/GameSounds.h"
+#include "game/Items.h"
 #include "game/Particles.h"
-#include "game/World.h"
+#include "game/UMainDraw.h"
+#include "game/Weapons.h"
 #include "platform/kernel.h"
 #include "services/MissionFiles.h"
 #include "services/Ulog.h"

@@ -82,8 +82,6 @@ class tMainMode : public tmode {
 extern tMainMode* MainMode;
 // Unit initialisation: creates the one instance and gives the game record its first mission.
 void CreateMainMode();
-// The glow brightness table of the drawing, computed once at unit initialisation.
-void ComputeGlowTable();
 
 // The game clock: real milliseconds, or exactly 25 ms past the last update during a trial run.
 int32_t Clock();
@@ -91,14 +89,3 @@ int32_t Clock();
 void WorldUpdate();
 // Adds points; every multiple of 10000 passed wins a spare bat.
 void AddScore(int points);
-
-// ---- Demonstration player ----
-// Tries nine bat movements on copies of the game and keeps the best as the new plan.
-void Plan();
-// Moves the bat along the plan to where it should be now.
-void FollowPlan();
-// How good the outcome of a trial run is for candidate k (1 .. 9).
-int64_t ScoreTrial(const tGameState& st, int k);
-
-// Shows the one-time attention notice modally (defined by the attention notice's unit).
-void RunAttentionNotice();

@@ -1,5 +1,7 @@
 // The game screen's drawing: its images, the static layer (background, blocks, top line) that
 // is patched cell by cell, and the per-frame drawing of everything that moves.
+#include "game/UMainDraw.h"
+
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -7,7 +9,6 @@
 #include "display/DxUse.h"
 #include "display/RampText.h"
 #include "display/UColors.h"
-#include "game/DrawMain.h"
 #include "game/GameState.h"
 #include "game/Particles.h"
 #include "game/UMain.h"

@@ -1,4 +1,6 @@
-// How the main game mode hands over to the other screens in play.
+// Part of UMain (UMain.h): the real screens behind GameScreens, which the main game mode hands
+// over to in play.
+#include "game/UAttention.h"
 #include "game/UHiscores.h"
 #include "game/UMain.h"
 #include "game/UStartMenu.h"

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "display/DxUse.h"
+#include "game/Bat.h"
 #include "game/UStartMenu.h"
-#include "game/World.h"
 #include "modes/PrMessages.h"
 #include "platform/kernel.h"
 #include "resources/data5.h"

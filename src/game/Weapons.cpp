@@ -1,4 +1,6 @@
 // The cannons' fire and the four kinds of shot: their flight, the bat's hit zones and the shield.
+#include "game/Weapons.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -8,7 +10,6 @@
 #include "game/Particles.h"
 #include "game/Random.h"
 #include "game/UMain.h"
-#include "game/World.h"
 
 namespace {
 

@@ -5,7 +5,8 @@
 #include <memory>
 #include <random>
 
-#include "services/ControlFileForms.h"
+#include "services/ControlBinary.h"
+#include "services/ControlFiles.h"
 #include "services/crypto.h"
 
 namespace {

@@ -6,12 +6,17 @@
 #include <set>
 
 #include "platform/kernel.h"
-#include "services/ControlFileForms.h"
+#include "services/ControlBinary.h"
+#include "services/ControlFiles.h"
+#include "services/ControlText.h"
 
 int32_t ControlFileError = kControlFileOk;
 std::string ControlFileName;
 
 namespace {
+
+// Bigger files are refused rather than read.
+constexpr size_t kMaxControlFileSize = 8u << 20;
 
 // Plain pointers: the table must not run destructors at process exit, when the files'
 // include directives would reach back into a table already being torn down.

@@ -4,7 +4,8 @@
 #include <charconv>
 #include <memory>
 
-#include "services/ControlFileForms.h"
+#include "services/ControlFiles.h"
+#include "services/ControlText.h"
 
 namespace {
 

@@ -2,7 +2,8 @@
 // file with its path table and index, and include directives.
 #include <cstring>
 
-#include "services/ControlFileForms.h"
+#include "services/ControlFiles.h"
+#include "services/ControlValues.h"
 #include "services/crypto.h"
 
 namespace {

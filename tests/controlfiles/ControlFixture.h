@@ -8,8 +8,9 @@
 #include <vector>
 
 #include "platform/kernel.h"
-#include "services/ControlFileForms.h"
+#include "services/ControlBinary.h"
 #include "services/ControlFiles.h"
+#include "services/ControlText.h"
 #include "support/TestFolder.h"
 
 class ControlFileTest : public TestFolderTest {

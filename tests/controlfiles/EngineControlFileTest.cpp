@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "support/DisplayFixture.h"
-#include "services/ControlFileForms.h"
 #include "services/ControlFiles.h"
 
 namespace {

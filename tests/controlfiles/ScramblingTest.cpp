@@ -5,7 +5,7 @@
 #include <random>
 #include <vector>
 
-#include "services/ControlFiles.h"
+#include "services/ControlValues.h"
 #include "services/StrHash.h"
 #include "services/crypto.h"
 

@@ -4,6 +4,8 @@
 
 #include "support/WorldFixture.h"
 #include "display/DxUse.h"
+#include "game/Balls.h"
+#include "game/ContactGeometry.h"
 #include "support/Harness.h"
 
 namespace {

@@ -3,6 +3,8 @@
 #include <numbers>
 
 #include "support/WorldFixture.h"
+#include "game/Bat.h"
+#include "game/Weapons.h"
 
 namespace {
 

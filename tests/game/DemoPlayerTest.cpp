@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "support/WorldFixture.h"
+#include "game/DemoPlayer.h"
 
 namespace {
 

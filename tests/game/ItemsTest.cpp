@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "support/WorldFixture.h"
+#include "game/Items.h"
+#include "game/Weapons.h"
 
 namespace {
 

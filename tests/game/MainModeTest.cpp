@@ -1,6 +1,7 @@
 // The main mode's rules: world updates, score and spare bats, level and mission ends, game
 // over and pause.
 #include "support/WorldFixture.h"
+#include "game/Items.h"
 
 namespace {
 

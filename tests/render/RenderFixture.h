@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "support/DisplayFixture.h"
-#include "game/DrawMain.h"
 #include "game/GameSounds.h"
 #include "game/GameState.h"
 #include "game/Particles.h"
 #include "game/Random.h"
 #include "game/UMain.h"
+#include "game/UMainDraw.h"
 #include "support/MainModeFiles.h"
 #include "resources/ImageScript.h"
 #include "services/MissionFiles.h"

@@ -12,7 +12,6 @@
 #include "game/Particles.h"
 #include "game/Random.h"
 #include "game/UMain.h"
-#include "game/World.h"
 #include "platform/headless/HeadlessBackend.h"
 #include "services/MissionFiles.h"
 #include "sound/USound.h"

@@ -4,8 +4,8 @@
 #include <set>
 #include <string>
 
-#include "services/ControlFileForms.h"
 #include "services/ControlFiles.h"
+#include "services/ControlText.h"
 
 namespace {
 

@@ -1,5 +1,6 @@
 // The game screen's drawing state: its images, the dirty rectangles of the two back buffers,
-// the glow table, and the helpers the per-frame drawing is made of.
+// the glow table, and the helpers the per-frame drawing is made of. The main mode's own drawing
+// methods are declared with tMainMode in UMain.h.
 #pragma once
 
 #include <cstdint>
@@ -65,6 +66,8 @@ constexpr int kGlowReach = 100; // offsets -100 .. 100
 constexpr int kGlowSide = 2 * kGlowReach + 1;
 // Brightness by offset from the glow's centre: GlowTable[a + 100][b + 100].
 extern int32_t GlowTable[kGlowSide][kGlowSide];
+// Fills GlowTable; done once at unit initialisation.
+void ComputeGlowTable();
 // Lights the block of cell (col, row) on BackBuffer (already locked as `back`) from a glow
 // centred at (cx, cy) relative to the cell's top-left corner.
 void Glow(const SurfaceDesc& back, int col, int row, int cx, int cy);
