@@ -7,6 +7,7 @@
 
 #include "PackWriter.h"
 #include "resources/Files.h"
+#include "resources/PackDecoders.h"
 
 namespace {
 

@@ -19,6 +19,7 @@
 #include "PackWriter.h"
 #include "platform/kernel.h"
 #include "resources/Files.h"
+#include "resources/PackDecoders.h"
 
 namespace {
 

@@ -1,5 +1,6 @@
-// The software mouse cursor: drawn straight onto the visible screen over a saved background, so
-// it follows the mouse at once even while a mode is busy between frames.
+// Part of DxUse (DxUse.h), which declares it: the software mouse cursor, drawn straight onto the
+// visible screen over a saved background, so it follows the mouse at once even while a mode is busy
+// between frames.
 #include <algorithm>
 #include <string>
 #include <vector>

@@ -1,5 +1,5 @@
-// Text on display surfaces: each operation locks the surface, draws into it with the font
-// engine and unlocks it again.
+// Part of DxUse (DxUse.h), which declares it: text on display surfaces. Each operation locks the
+// surface, draws into it with the font engine and unlocks it again.
 #include <algorithm>
 
 #include "display/DirectText.h"

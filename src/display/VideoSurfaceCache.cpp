@@ -1,6 +1,6 @@
-// The video-memory surface cache: often-drawn images get a video-memory copy, rebuilt from their
-// system-memory master after the display was lost, and given back when something more important
-// needs the room.
+// Part of DxUse (DxUse.h), which declares it: the video-memory surface cache. Often-drawn images
+// get a video-memory copy, rebuilt from their system-memory master after the display was lost, and
+// given back when something more important needs the room.
 #include <string>
 
 #include "display/DxUse.h"

@@ -1,4 +1,4 @@
-// The editor's entry point.
+// The editor's entry point; nothing calls it, so it has no header.
 #include "editor/PellorinEditor.h"
 #include "frame/ProgramFrame.h"
 #include "platform/kernel.h"

@@ -1,4 +1,4 @@
-// The game's entry point.
+// The game's entry point; nothing calls it, so it has no header.
 #include "frame/ProgramFrame.h"
 #include "game/Pellorin.h"
 #include "platform/kernel.h"

@@ -1,5 +1,5 @@
-// The buttons and input fields every mode inherits: layout, images, hover, press, click, hot
-// keys, field editing and the blinking caret.
+// Part of UModes (UModes.h), which declares tmode: the buttons and input fields every mode
+// inherits. Layout, images, hover, press, click, hot keys, field editing and the blinking caret.
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>

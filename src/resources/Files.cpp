@@ -1,5 +1,6 @@
 // The pack reader (one archive open at a time) and the lookup of resources by name.
 #include "resources/Files.h"
+#include "resources/PackDecoders.h"
 
 #include "platform/kernel.h"
 #include "services/Errors.h"

@@ -1,5 +1,6 @@
-// Text and effect commands of the image script: printing with the program's fonts, blur, emboss,
-// drop shadow and outer glow over the source, the canvas and the alpha map.
+// Part of ImageScript (its run state in ImageScriptRun.h): the text and effect commands. Printing
+// with the program's fonts, blur, emboss, drop shadow and outer glow over the source, the canvas
+// and the alpha map.
 #include <algorithm>
 #include <cstdint>
 #include <string>

@@ -1,5 +1,5 @@
 // The byte-level routines behind the pack reader: LZW, delta audio, checksum and scrambler.
-#include "resources/Files.h"
+#include "resources/PackDecoders.h"
 
 #include <cstring>
 

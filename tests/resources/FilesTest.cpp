@@ -11,6 +11,7 @@
 #include "PackWriter.h"
 #include "platform/kernel.h"
 #include "resources/Files.h"
+#include "resources/PackDecoders.h"
 #include "support/RandomBytes.h"
 #include "support/TestFolder.h"
 

@@ -10,6 +10,7 @@
 
 #include "PackWriter.h"
 #include "resources/Files.h"
+#include "resources/PackDecoders.h"
 #include "support/RandomBytes.h"
 
 namespace {

@@ -8,6 +8,7 @@
 #include "support/DisplayFixture.h"
 #include "support/ImageFiles.h"
 #include "resources/Files.h"
+#include "resources/PackDecoders.h"
 
 namespace {
 

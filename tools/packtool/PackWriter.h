@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "resources/Files.h"
+#include "resources/PackDecoders.h"
 
 // Packs codes least-significant bit first, the order both decoders read.
 class PackBitWriter {
