@@ -47,10 +47,7 @@ void tInitMode::Enter() {
     PlaySound(kLoadingDoneSound);
     tmode::Enter();
     PlayMusic();
-    // Presses made while loading belong to no screen, a key still waiting for its character
-    // included.
-    InputCount = 0;
-    PendingKey = 0;
+    DiscardQueuedInput();
     CursorVisible = true;
     SetCursorImage(kNormalCursor);
     SetMode(MainMode);

@@ -79,10 +79,7 @@ void tInitMode::LoadEverything() {
         ProcessMessages();
         DxWaitForNextFrame();
     }
-    // Presses made while loading belong to no screen, a key still waiting for its character
-    // included: the pump would hand it to the menu at its first idle moment.
-    InputCount = 0;
-    PendingKey = 0;
+    DiscardQueuedInput();
     CursorVisible = true;
     SetCursorImage(kNormalCursor);
     PushMode(StartMenuMode);

@@ -200,3 +200,8 @@ void ProcessMessages() {
         return;
     }
 }
+
+void DiscardQueuedInput() {
+    InputCount = 0;
+    PendingKey = 0;
+}

@@ -32,3 +32,6 @@ void InitMessages();
 int32_t MainWndProc(WindowHandle window, uint32_t message, uint32_t wParam, int32_t lParam);
 void DispatchInput(uint32_t message, uint32_t wParam, int32_t lParam);
 void ProcessMessages();
+// Drops the queued input and a key still waiting for its character: presses made while the
+// program was loading belong to no screen, and the pump would hand them to the first one shown.
+void DiscardQueuedInput();
