@@ -1,4 +1,5 @@
-// The exceptions the engine raises where its design has the platform raise an error.
+// The exceptions the engine throws for a file it cannot use and for outside bytes of the wrong
+// shape; the main loop's guard and the loaders turn them into the program's own messages.
 #pragma once
 
 #include <stdexcept>
