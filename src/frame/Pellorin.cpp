@@ -39,8 +39,7 @@ void InitUnits(const std::string& programFolder) {
 }
 
 const tProgramStart& GameStart() {
-    static const tProgramStart start{"Pellorin", "Program started",
-                                     [] { SetThreadPriority(THREAD_PRIORITY_HIGHEST); }};
+    static const tProgramStart start{"Pellorin", "Program started"};
     return start;
 }
 
