@@ -5,9 +5,9 @@
 #include <benchmark/benchmark.h>
 
 #include "display/DxUse.h"
+#include "editor/PellorinEditor.h"
 #include "editor/UMain.h"
-#include "frame/PellorinEditor.h"
-#include "frame/PrMessages.h"
+#include "modes/PrMessages.h"
 #include "platform/headless/HeadlessBackend.h"
 #include "platform/kernel.h"
 #include "resources/data5.h"

@@ -11,17 +11,17 @@
 #include "../tests/support/MainModeFiles.h"
 #include "display/DxUse.h"
 #include "display/UColors.h"
-#include "frame/PrMessages.h"
-#include "frame/Ulog.h"
 #include "game/GameSounds.h"
 #include "game/GameState.h"
 #include "game/Particles.h"
 #include "game/Random.h"
 #include "game/UMain.h"
+#include "modes/PrMessages.h"
 #include "modes/UModes.h"
 #include "platform/headless/HeadlessBackend.h"
 #include "resources/data5.h"
 #include "services/MissionFiles.h"
+#include "services/Ulog.h"
 
 namespace {
 

@@ -12,11 +12,11 @@
 #include "display/DirectText.h"
 #include "display/DxUse.h"
 #include "display/UColors.h"
-#include "frame/Ulog.h"
 #include "platform/headless/HeadlessBackend.h"
 #include "platform/kernel.h"
-#include "resources/ImageScript.h"
 #include "resources/data5.h"
+#include "resources/ImageScript.h"
+#include "services/Ulog.h"
 
 namespace {
 

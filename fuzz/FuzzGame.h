@@ -8,7 +8,6 @@
 #include <string>
 
 #include "display/DxUse.h"
-#include "frame/Ulog.h"
 #include "game/DrawMain.h"
 #include "game/GameSounds.h"
 #include "game/GameState.h"
@@ -19,6 +18,7 @@
 #include "modes/UModes.h"
 #include "platform/headless/HeadlessBackend.h"
 #include "platform/kernel.h"
+#include "services/Ulog.h"
 
 namespace fuzzgame {
 

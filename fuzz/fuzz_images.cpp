@@ -10,15 +10,15 @@
 #include <string>
 #include <vector>
 
-#include "FuzzFiles.h"
 #include "display/DirectText.h"
 #include "display/DxUse.h"
 #include "display/UColors.h"
-#include "frame/Ulog.h"
+#include "FuzzFiles.h"
 #include "platform/headless/HeadlessBackend.h"
 #include "platform/kernel.h"
 #include "resources/data5.h"
 #include "script/TestFonts.h"
+#include "services/Ulog.h"
 
 namespace {
 

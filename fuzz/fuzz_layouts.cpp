@@ -12,17 +12,17 @@
 #include <string>
 #include <vector>
 
-#include "FuzzFiles.h"
 #include "display/DirectText.h"
 #include "display/DxUse.h"
 #include "display/UColors.h"
-#include "frame/PrMessages.h"
-#include "frame/Ulog.h"
+#include "FuzzFiles.h"
+#include "modes/PrMessages.h"
 #include "modes/UModes.h"
 #include "modes/UWindowedMode.h"
 #include "platform/headless/HeadlessBackend.h"
 #include "platform/kernel.h"
 #include "resources/data5.h"
+#include "services/Ulog.h"
 
 namespace {
 
@@ -130,7 +130,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             FirstMode = nullptr;
             DxInit(window);
         } else {
-            InitCursor();
+            InitCursor(loadsurface);
         }
         CursorVisible = true;
         SetMode(&below);

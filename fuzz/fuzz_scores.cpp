@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "frame/Ulog.h"
 #include "game/UHiscores.h"
 #include "platform/headless/HeadlessBackend.h"
 #include "platform/kernel.h"
 #include "services/MissionFiles.h"
 #include "services/structs.h"
+#include "services/Ulog.h"
 
 namespace {
 

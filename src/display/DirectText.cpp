@@ -8,8 +8,8 @@
 
 #include "display/DxUse.h"
 #include "display/UColors.h"
-#include "frame/Ulog.h"
 #include "platform/kernel.h"
+#include "services/Ulog.h"
 
 uint32_t TextColours[3] = {};
 uint32_t AddedTextColour = 0;

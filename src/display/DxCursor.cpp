@@ -5,9 +5,8 @@
 #include <vector>
 
 #include "display/DxUse.h"
-#include "modes/UModes.h"
+#include "display/ProgramHooks.h"
 #include "platform/kernel.h"
-#include "resources/data5.h"
 
 int MouseX = 0;
 int MouseY = 0;
@@ -91,11 +90,8 @@ void RenderCursorImage() {
 }
 
 bool HandWanted() {
-    if (!CursorImages[kHandCursor]) return false;
-    const tmode* mode = CurrentMode();
-    if (!mode) return false;
-    const int hovered = mode->HoveredButton;
-    return hovered >= 1 && hovered <= kMaxButtons && mode->Buttons[hovered].HandCursor;
+    return CursorImages[kHandCursor] && ProgramHooks.PointerOnHandButton &&
+           ProgramHooks.PointerOnHandButton();
 }
 
 // Sleeps and restores until the surface is back; false when the last attempt failed too.
@@ -112,13 +108,13 @@ bool RestoreWithPauses(const Surface& surface, bool rerender) {
 
 } // namespace
 
-void InitCursor() {
+void InitCursor(void (*loadImage)(const std::string& name, Surface& surface)) {
     for (int slot = kHandCursor; slot <= kLastLoadedSlot; ++slot) {
         CursorImages[slot].reset();
         if (slot != kHandCursor && slot < kFirstArrowSlot) continue;
         const std::string file = CursorFile(slot);
         if (!FileExists(file)) continue;
-        loadsurface(file, CursorImages[slot]);
+        loadImage(file, CursorImages[slot]);
         if (CursorImages[slot]) CursorImages[slot]->SetColorKey(DDCKEY_SRCBLT, ColorKey{0, 0});
     }
     CursorImages[kCursorSlots - 1].reset();

@@ -2,13 +2,10 @@
 #include "display/DxUse.h"
 
 #include "display/ProgramHooks.h"
-#include "frame/PrMessages.h"
-#include "frame/Ulog.h"
-#include "modes/UModes.h"
 #include "platform/gdi.h"
 #include "platform/kernel.h"
-#include "resources/data5.h"
 #include "services/ControlFiles.h"
+#include "services/Ulog.h"
 
 std::unique_ptr<DirectDraw> DDraw;
 WindowHandle MainWindow = kNoWindow;
@@ -21,6 +18,8 @@ Surface SpareSurface;
 uint32_t CurrentColour = RGB(255, 255, 255);
 bool CursorTracking = false;
 bool RestoreRequested = false;
+bool DispatchEnabled = true;
+bool DeactivatedEarly = false;
 bool RedrawPending = false;
 
 namespace {
@@ -69,11 +68,11 @@ void DxRestore() {
     if (!RestoreLostSurface(PrimarySurface, nullptr)) return;
     if (!RestoreCursorSurfaces()) return;
     RestoreVideoSurfaces();
-    tmode* mode = CurrentMode();
-    if ((DispatchEnabled || DeactivatedEarly) && mode && mode->Loaded)
-        mode->Redraw(true);
-    else
-        RedrawPending = true;
+    // A screen repaints at once only where the pump may run it; inside a handler, or before any
+    // screen is loaded, the next frame repaints instead.
+    const bool repainted = (DispatchEnabled || DeactivatedEarly) &&
+                           ProgramHooks.RedrawCurrentMode && ProgramHooks.RedrawCurrentMode();
+    if (!repainted) RedrawPending = true;
     DeactivatedEarly = false;
     RestoreRequested = false;
 }
@@ -183,7 +182,7 @@ void DxClose(DDResult result) { DxClose(std::string(DDResultText(result))); }
 
 void FinalizeDisplay() {
     ReleaseVideoSurfaces();
-    ReleaseLoadedImages();
+    if (ProgramHooks.ReleaseLoadedImages) ProgramHooks.ReleaseLoadedImages();
     ReleaseCursorSurfaces();
     NewScreenSurface.reset();
     OldScreenSurface.reset();

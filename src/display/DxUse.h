@@ -26,6 +26,12 @@ extern Surface SpareSurface;
 extern uint32_t CurrentColour;
 extern bool CursorTracking;
 extern bool RestoreRequested;
+// The pump may deliver queued input and call the current screen's Idle. Cleared while a screen's
+// handler runs, so a nested pump inside it delivers nothing; the display's set-up sets it last.
+extern bool DispatchEnabled;
+// The window lost the screen before the display was ready; DxRestore and a screen's Load act on
+// it, and DxRestore clears it.
+extern bool DeactivatedEarly;
 extern bool RedrawPending;
 
 // Resets the display globals (unit initialisation); clears DispatchEnabled too.
@@ -65,8 +71,9 @@ extern int MouseY;
 extern bool CursorVisible;
 constexpr int kCursorSlots = 11;
 constexpr int kHandCursor = 0;
-// Loads the cursor images and hotspots and creates the two cursor surfaces (inside DxInit).
-void InitCursor();
+// Loads the cursor images with `loadImage` (the resource loader, which lives a layer above) and
+// the hotspots, and creates the two cursor surfaces (inside DxInit).
+void InitCursor(void (*loadImage)(const std::string& name, Surface& surface));
 void SetCursorImage(int index);
 void MoveCursor(int x, int y);
 void DrawCursor(const Surface& surface);

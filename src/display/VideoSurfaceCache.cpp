@@ -4,7 +4,7 @@
 #include <string>
 
 #include "display/DxUse.h"
-#include "frame/Ulog.h"
+#include "services/Ulog.h"
 
 TVideoSurfaceInfo VideoSurfaces[kVideoCacheCapacity];
 int VideoSurfaceCount = 0;

@@ -6,9 +6,9 @@
 #include "editor/UMain.h"
 #include "editor/UNewMission.h"
 #include "editor/USaveLoad.h"
-#include "frame/PrMessages.h"
-#include "frame/Ulog.h"
+#include "modes/PrMessages.h"
 #include "modes/UMessage.h"
+#include "services/Ulog.h"
 #include "sound/USound.h"
 
 tInitMode* InitMode = nullptr;

@@ -8,12 +8,12 @@
 #include "display/UColors.h"
 #include "editor/UChooseMission.h"
 #include "editor/USaveLoad.h"
-#include "frame/PrMessages.h"
-#include "frame/Ulog.h"
+#include "modes/PrMessages.h"
 #include "modes/UMessage.h"
 #include "platform/gdi.h"
 #include "platform/winapi.h"
 #include "resources/data5.h"
+#include "services/Ulog.h"
 
 tLevelRecord EditLevel{};
 int32_t SelectedKind = kFirstOrdinaryKind;

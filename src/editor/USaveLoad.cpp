@@ -7,13 +7,13 @@
 #include "display/DxUse.h"
 #include "display/UColors.h"
 #include "editor/UMain.h"
-#include "frame/Ulog.h"
 #include "modes/UMessage.h"
 #include "platform/gdi.h"
 #include "platform/kernel.h"
 #include "resources/data5.h"
 #include "services/Errors.h"
 #include "services/MissionFiles.h"
+#include "services/Ulog.h"
 
 uint8_t MissionOrder = 1;
 tSaveLoadMode* SaveLoadMode = nullptr;

@@ -5,10 +5,10 @@
 #include <string>
 
 #include "display/DxUse.h"
-#include "frame/PrMessages.h"
-#include "frame/Ulog.h"
+#include "modes/PrMessages.h"
 #include "platform/kernel.h"
 #include "services/MissionFiles.h"
+#include "services/Ulog.h"
 
 namespace {
 constexpr uint32_t kMainLoopSleepMs = 5;

@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "frame/Ulog.h"
 #include "platform/kernel.h"
 #include "services/MissionFiles.h"
+#include "services/Ulog.h"
 
 namespace {
 // Far beyond anywhere play moves a ball, shot or item (field pixels), and beyond any speed it

@@ -7,7 +7,6 @@
 #include "display/DirectText.h"
 #include "display/DxUse.h"
 #include "display/UColors.h"
-#include "frame/Ulog.h"
 #include "game/UNewName.h"
 #include "game/UStartMenu.h"
 #include "modes/UMessage.h"
@@ -17,6 +16,7 @@
 #include "services/MissionFiles.h"
 #include "services/MyServis.h"
 #include "services/structs.h"
+#include "services/Ulog.h"
 #include "sound/USound.h"
 
 tScoreTable ScoreTables[kMaxScoreTables + 1];

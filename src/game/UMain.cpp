@@ -7,12 +7,12 @@
 #include <cstring>
 
 #include "display/DxUse.h"
-#include "frame/Ulog.h"
 #include "game/GameSounds.h"
 #include "game/Particles.h"
 #include "game/World.h"
 #include "platform/kernel.h"
 #include "services/MissionFiles.h"
+#include "services/Ulog.h"
 
 uint8_t Playing = 0;
 uint8_t FullRedraw = 0;

@@ -7,16 +7,16 @@
 #include "display/DxUse.h"
 #include "display/RampText.h"
 #include "display/UColors.h"
-#include "frame/Ulog.h"
 #include "game/DrawMain.h"
 #include "game/GameState.h"
 #include "game/Particles.h"
 #include "game/UMain.h"
+#include "resources/data5.h"
 #include "resources/Files.h"
 #include "resources/ImageScript.h"
-#include "resources/data5.h"
 #include "services/MissionFiles.h"
 #include "services/MyServis.h"
+#include "services/Ulog.h"
 
 tMainImages MainImages;
 tDirtyList DirtyLists[3];

@@ -6,10 +6,10 @@
 #include "display/DirectText.h"
 #include "display/DxUse.h"
 #include "display/UColors.h"
-#include "frame/Ulog.h"
 #include "game/GameState.h"
 #include "game/UHiscores.h"
 #include "platform/kernel.h"
+#include "services/Ulog.h"
 
 tnewnamemode* NewNameMode = nullptr;
 

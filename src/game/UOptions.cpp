@@ -5,12 +5,12 @@
 #include <vector>
 
 #include "display/DxUse.h"
-#include "frame/PrMessages.h"
-#include "frame/Ulog.h"
 #include "game/UStartMenu.h"
 #include "game/World.h"
+#include "modes/PrMessages.h"
 #include "platform/kernel.h"
 #include "resources/data5.h"
+#include "services/Ulog.h"
 #include "sound/USound.h"
 
 tOptions Options{kDefaultSetting, kDefaultSetting, kDefaultSetting};

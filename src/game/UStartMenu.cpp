@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "display/DxUse.h"
-#include "frame/Ulog.h"
 #include "game/Random.h"
 #include "game/UAttention.h"
 #include "game/UChooseMission.h"
@@ -17,6 +16,7 @@
 #include "platform/kernel.h"
 #include "services/Errors.h"
 #include "services/MissionFiles.h"
+#include "services/Ulog.h"
 #include "sound/USound.h"
 
 tStartMenuMode* StartMenuMode = nullptr;

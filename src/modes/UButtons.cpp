@@ -9,15 +9,15 @@
 #include "display/DxUse.h"
 #include "display/ProgramHooks.h"
 #include "display/UColors.h"
-#include "frame/PrMessages.h"
-#include "frame/Ulog.h"
+#include "modes/PrMessages.h"
 #include "modes/UModes.h"
 #include "platform/gdi.h"
 #include "platform/kernel.h"
-#include "resources/Files.h"
 #include "resources/data5.h"
+#include "resources/Files.h"
 #include "services/LayoutNumbers.h"
 #include "services/MyServis.h"
+#include "services/Ulog.h"
 
 namespace {
 

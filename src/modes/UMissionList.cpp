@@ -6,7 +6,7 @@
 
 #include "display/DxUse.h"
 #include "display/UColors.h"
-#include "frame/PrMessages.h"
+#include "modes/PrMessages.h"
 #include "platform/winapi.h"
 #include "resources/data5.h"
 

@@ -3,11 +3,12 @@
 #include "modes/UModes.h"
 
 #include "display/DxUse.h"
-#include "frame/PrMessages.h"
-#include "frame/Ulog.h"
+#include "display/ProgramHooks.h"
+#include "modes/PrMessages.h"
 #include "modes/UEffects.h"
 #include "platform/kernel.h"
 #include "resources/data5.h"
+#include "services/Ulog.h"
 
 tmode* ModeStack[kModeStackCapacity + 1];
 int ModeDepth = 0;
@@ -17,6 +18,7 @@ int LastMouseX = 0;
 int LastMouseY = 0;
 bool CaretOn = true;
 bool DrawingEnabled = true;
+tmode* FirstMode = nullptr;
 
 namespace {
 constexpr int kExitFadeMs = 500;
@@ -33,6 +35,24 @@ void CopyWholeSurface(const Surface& target, const Surface& source) {
 // past the stack.
 void CheckRoomForPush() {
     if (ModeDepth >= kModeStackCapacity) DxClose("Mode stack overflow");
+}
+
+void ShowFirstMode() {
+    if (FirstMode) SetMode(FirstMode);
+}
+
+bool RedrawCurrentMode() {
+    tmode* mode = CurrentMode();
+    if (!mode || !mode->Loaded) return false;
+    mode->Redraw(true);
+    return true;
+}
+
+bool PointerOnHandButton() {
+    const tmode* mode = CurrentMode();
+    if (!mode) return false;
+    const int hovered = mode->HoveredButton;
+    return hovered >= 1 && hovered <= kMaxButtons && mode->Buttons[hovered].HandCursor;
 }
 
 [[noreturn]] void RunExitSequence() {
@@ -53,6 +73,9 @@ void InitModes() {
     LastChangeWasPush = false;
     CaretOn = true;
     DrawingEnabled = true;
+    ProgramHooks.ShowFirstMode = ShowFirstMode;
+    ProgramHooks.RedrawCurrentMode = RedrawCurrentMode;
+    ProgramHooks.PointerOnHandButton = PointerOnHandButton;
 }
 
 tmode* CurrentMode() { return ModeDepth > 0 ? ModeStack[ModeDepth] : nullptr; }

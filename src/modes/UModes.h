@@ -107,8 +107,12 @@ extern int LastMouseX;
 extern int LastMouseY;
 extern bool CaretOn;
 extern bool DrawingEnabled;
+// The screen the display set-up makes current at its end; each program body sets it to its init
+// mode before DxInit.
+extern tmode* FirstMode;
 
-// Empties the stack and shows the caret (unit initialisation).
+// Empties the stack and shows the caret, and installs the screens' answers to the display's
+// calls up: the first screen, the repaint after a restore, the hand cursor (unit initialisation).
 void InitModes();
 
 tmode* CurrentMode();

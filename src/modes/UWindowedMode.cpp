@@ -7,10 +7,10 @@
 
 #include "display/DxUse.h"
 #include "display/UColors.h"
-#include "frame/Ulog.h"
 #include "platform/kernel.h"
 #include "resources/data5.h"
 #include "services/LayoutNumbers.h"
+#include "services/Ulog.h"
 
 int WindowOffsetY = 0;
 

@@ -11,12 +11,12 @@
 #include <utility>
 
 #include "display/DxUse.h"
+#include "display/ProgramHooks.h"
 #include "display/UColors.h"
-#include "frame/PrMessages.h"
-#include "frame/Ulog.h"
-#include "resources/ImageScriptRun.h"
 #include "resources/data5.h"
+#include "resources/ImageScriptRun.h"
 #include "services/MyServis.h"
+#include "services/Ulog.h"
 
 std::string ScriptVariables[kScriptVariableCount + 1];
 bool ScriptKeepsWholeLines = false;
@@ -784,7 +784,7 @@ void RunImageScript(const std::vector<uint8_t>& data, const std::string& name, S
     Surface surface;
     if (!skipped) surface = CanvasToSurface(canvas.get());
     canvas.reset();
-    ProcessMessages();
+    KeepWindowResponsive();
     out = surface;
     WriteLog("LoadSurface takes: " + std::to_string(std::lround(ElapsedTime(kTimerSlot))));
 }

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "display/DirectText.h"
-#include "frame/Ulog.h"
-#include "resources/ImageScriptRun.h"
 #include "resources/data5.h"
 #include "resources/filters.h"
+#include "resources/ImageScriptRun.h"
+#include "services/Ulog.h"
 
 namespace {
 

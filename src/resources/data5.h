@@ -1,4 +1,6 @@
-// Display set-up and image loading: DxInit, loadsurface and the caches of loaded images.
+// Display set-up and image loading: DxInit, loadsurface and the caches of loaded images. The
+// unit is split by concern: the set-up and loading by name (data5.cpp), the decoders behind it
+// (JpegImages, BmpImages, TextImages, sharing ImageSurfaces) and the caches (ImageCaches.cpp).
 #pragma once
 
 #include <cstdint>
@@ -9,12 +11,8 @@
 #include "platform/gdi.h"
 #include "platform/winapi.h"
 
-class tmode;
-
-// The mode DxInit makes current at its end; each program body sets it to its init mode.
-extern tmode* FirstMode;
-
-// Sets the display up in its fifteen steps; never returns on a set-up failure.
+// Sets the display up in its fifteen steps and makes the program's first screen current (the
+// screens' unit installs how); never returns on a set-up failure.
 void DxInit(WindowHandle window);
 // Exit code of the process when the display cannot be set up.
 constexpr int kDisplaySetupFailedExitCode = 1;

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "display/DxUse.h"
-#include "game/GameState.h"
+#include "display/ProgramHooks.h"
 #include "imx/Imix.h"
 #include "platform/kernel.h"
 #include "resources/Files.h"
@@ -135,7 +135,7 @@ void PlayMusic() { ImixPlayModule(MusicModule, true); }
 void StopMusic() { ImixStopModule(); }
 
 void PlaySound(int number) {
-    if (EffectsLevel == 0 || GameState.simulation) return;
+    if (EffectsLevel == 0 || (ProgramHooks.SoundSilenced && ProgramHooks.SoundSilenced())) return;
     if (number >= 0 && number <= kLastTimedNumber) {
         const uint32_t now = MsTimer();
         if (now - LastPlayTimes[number] <= kRepeatGuardMs) return;

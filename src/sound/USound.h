@@ -18,7 +18,7 @@ void StopMusic();
 // Plays the effect with this number, unless the same number played within the last 5 ms, the
 // effects level is 0 or the game is simulating ahead. Numbers without an effect play nothing.
 // The effects level is the one last given to SetEffectsVolume (the options apply every change
-// of theirs through it); the simulation is the game state's `simulation` flag, read directly.
+// of theirs through it); whether the game is simulating is the SoundSilenced hook the game installs.
 void PlaySound(int number);
 void ShutdownSound();
 

@@ -4,9 +4,9 @@
 
 #include <cstdlib>
 
+#include "modes/UEffects.h"
 #include "support/DisplayFixture.h"
 #include "support/ImageFiles.h"
-#include "modes/UEffects.h"
 
 namespace {
 
@@ -109,7 +109,7 @@ TEST_F(TransitionsTest, WindowGeometryReachingPastTheScreenIsClipped) {
 
 TEST_F(TransitionsTest, TheCursorIsBackAtItsPlaceAfterwards) {
     Put("Mouse/mouse1.bmp", MakeBmp24(48, 48, [](int, int) { return 0xFFFFFF; }));
-    InitCursor();
+    InitCursor(loadsurface);
     CursorVisible = true;
     SetCursorImage(1);
     MoveCursor(400, 300);

@@ -6,11 +6,11 @@
 #include <memory>
 #include <sstream>
 
+#include "editor/PellorinEditor.h"
 #include "editor/UChooseMission.h"
 #include "editor/UMain.h"
 #include "editor/UNewMission.h"
 #include "editor/USaveLoad.h"
-#include "frame/PellorinEditor.h"
 #include "platform/winapi.h"
 
 ChildRun RunEditor(const TempFolder& folder, const std::function<void(HeadlessBackend&)>& script) {

@@ -5,13 +5,13 @@
 #include <cstdio>
 
 #include "display/DxUse.h"
-#include "frame/PrMessages.h"
-#include "frame/Pellorin.h"
 #include "frame/ProgramFrame.h"
 #include "frame/RecorderMode.h"
-#include "frame/Ulog.h"
+#include "game/Pellorin.h"
+#include "modes/PrMessages.h"
 #include "modes/UEffects.h"
 #include "modes/UModes.h"
+#include "services/Ulog.h"
 #include "support/Harness.h"
 
 namespace {

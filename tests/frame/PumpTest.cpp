@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "display/DxUse.h"
-#include "frame/PrMessages.h"
 #include "frame/RecorderMode.h"
+#include "modes/PrMessages.h"
 #include "modes/UModes.h"
 #include "platform/headless/HeadlessBackend.h"
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "frame/Ulog.h"
 #include "modes/UModes.h"
+#include "services/Ulog.h"
 
 class RecorderMode : public tmode {
   public:

@@ -6,7 +6,6 @@
 #include <cstring>
 #include <filesystem>
 
-#include "frame/Ulog.h"
 #include "game/UHiscores.h"
 #include "game/UNewName.h"
 #include "game/UStartMenu.h"
@@ -14,6 +13,7 @@
 #include "modes/UMessage.h"
 #include "platform/kernel.h"
 #include "services/structs.h"
+#include "services/Ulog.h"
 
 namespace {
 

@@ -1,14 +1,16 @@
 // Whole runs of the game for the menu tests.
 #include "menus/MenuFixture.h"
 
-#include "frame/Pellorin.h"
-#include "frame/PrMessages.h"
+#include "display/DxUse.h"
 #include "frame/ProgramFrame.h"
 #include "game/GameModes.h"
+#include "game/Pellorin.h"
 #include "game/Random.h"
 #include "game/UAttention.h"
 #include "game/UMain.h"
 #include "game/UStartMenu.h"
+#include "modes/PrMessages.h"
+#include "modes/UModes.h"
 #include "resources/data5.h"
 
 ChildRun RunGame(const TempFolder& folder, const std::function<void(HeadlessBackend&)>& script,

@@ -4,10 +4,10 @@
 #include <algorithm>
 #include <cstring>
 
-#include "frame/PrMessages.h"
 #include "game/UOptions.h"
 #include "game/UStartMenu.h"
 #include "menus/MenuFixture.h"
+#include "modes/PrMessages.h"
 #include "platform/kernel.h"
 
 namespace {

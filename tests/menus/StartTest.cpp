@@ -4,7 +4,6 @@
 #include <algorithm>
 
 #include "display/DxUse.h"
-#include "frame/Ulog.h"
 #include "game/UAttention.h"
 #include "game/UChooseMission.h"
 #include "game/UInit.h"
@@ -13,6 +12,7 @@
 #include "menus/MenuFixture.h"
 #include "platform/kernel.h"
 #include "services/MissionFiles.h"
+#include "services/Ulog.h"
 
 namespace {
 

@@ -34,7 +34,7 @@ class CursorTrailTest : public RenderTest {
         Put("Mouse/mouse1.bmp", MakeBmp24(kCursorSide, kCursorSide, [](int x, int y) {
                 return static_cast<uint32_t>(0xF00000 | (x * 5) << 8 | y * 5);
             }));
-        InitCursor();
+        InitCursor(loadsurface);
         SetCell(3, 4, 1);
         SetCell(9, 6, 12);
     }

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "game/GameState.h"
-#include "support/AudioProbe.h"
+#include "game/Pellorin.h"
 #include "imx/CasFormat.h"
 #include "imx/Imix.h"
 #include "platform/headless/HeadlessBackend.h"
@@ -16,6 +16,7 @@
 #include "services/Errors.h"
 #include "sound/USound.h"
 #include "sound/WaveEntry.h"
+#include "support/AudioProbe.h"
 #include "support/Harness.h"
 
 namespace {
@@ -74,6 +75,7 @@ class SoundTest : public ::testing::Test {
         previousFolder_ = GetCurrentDirectory();
         SoundProgramFolder = RuntimeDir();
         GameState.simulation = 0;
+        InstallGameHooks();
         if (!initSound) return;
         InitSound();
         SetEffectsVolume(kTopLevel);

@@ -19,15 +19,14 @@ constexpr int kInputQueueCapacity = 10000;
 extern TInputEvent InputQueue[kInputQueueCapacity];
 extern int InputCount;
 
-extern bool DispatchEnabled;
 extern bool WindowActive;
-extern bool DeactivatedEarly;
 extern bool LeftPressSeen;
 extern uint32_t PendingKey;
 extern bool LeftButtonDown;
 extern bool RightButtonDown;
 
-// Resets the pump's flags and empties the queue (unit initialisation).
+// Resets the pump's flags and empties the queue, and offers the pump to long loads as their way
+// to keep the window responsive (unit initialisation).
 void InitMessages();
 
 int32_t MainWndProc(WindowHandle window, uint32_t message, uint32_t wParam, int32_t lParam);

@@ -1,5 +1,5 @@
 // The progress log: opened and closed for every line, so everything before a crash is on disk.
-#include "frame/Ulog.h"
+#include "services/Ulog.h"
 
 #include "platform/kernel.h"
 

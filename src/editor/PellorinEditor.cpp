@@ -1,17 +1,17 @@
 // The editor's program body: its units initialised in order, then the shared start-up frame.
-#include "frame/PellorinEditor.h"
+#include "editor/PellorinEditor.h"
 
 #include "display/DirectText.h"
 #include "display/DxUse.h"
 #include "display/ProgramHooks.h"
 #include "display/UColors.h"
 #include "editor/EditorModes.h"
-#include "frame/PrMessages.h"
-#include "frame/Ulog.h"
+#include "modes/PrMessages.h"
 #include "modes/UEffects.h"
 #include "modes/UModes.h"
 #include "platform/kernel.h"
 #include "resources/data5.h"
+#include "services/Ulog.h"
 #include "sound/USound.h"
 
 void InitEditorUnits() {

@@ -1,20 +1,21 @@
 // The game's program body: its units initialised in order, then the shared start-up frame.
-#include "frame/Pellorin.h"
+#include "game/Pellorin.h"
 
 #include "display/DirectText.h"
 #include "display/DxUse.h"
 #include "display/ProgramHooks.h"
 #include "display/UColors.h"
-#include "frame/PrMessages.h"
 #include "frame/ProgramFrame.h"
-#include "frame/Ulog.h"
-#include "game/Random.h"
 #include "game/GameModes.h"
+#include "game/GameState.h"
+#include "game/Random.h"
 #include "game/UStartMenu.h"
+#include "modes/PrMessages.h"
 #include "modes/UEffects.h"
 #include "modes/UModes.h"
 #include "platform/kernel.h"
 #include "resources/data5.h"
+#include "services/Ulog.h"
 #include "sound/USound.h"
 
 void InitUnits(const std::string& programFolder) {
@@ -29,13 +30,18 @@ void InitUnits(const std::string& programFolder) {
     InitEffects();
     InitModes();
     CreateGameModes();
+    InstallGameHooks();
+    InitDisplayUnit();
+}
+
+void InstallGameHooks() {
     ProgramHooks.WindowClosing = SaveGameOnClose;
     ProgramHooks.PlaySound = PlaySound;
+    ProgramHooks.SoundSilenced = [] { return GameState.simulation != 0; };
     ProgramHooks.ShutdownSound = [] {
         StopMusic();
         ShutdownSound();
     };
-    InitDisplayUnit();
 }
 
 const tProgramStart& GameStart() {

@@ -8,6 +8,9 @@
 // Initialises every unit of the game in dependency order (before the program body). The log is
 // created in the current folder; then the program's folder becomes current for everything else.
 void InitUnits(const std::string& programFolder);
+// What the game answers when the engine calls up: its sound, its silence while the
+// demonstration tries moves ahead, and keeping the game in progress when the window closes.
+void InstallGameHooks();
 // The game's start: window class "Pellorin", "Program started", its thread at the highest
 // priority.
 const tProgramStart& GameStart();

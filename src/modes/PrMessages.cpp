@@ -1,6 +1,6 @@
 // Window messages in, mode calls out: the queue decouples arrival from delivery so no handler
 // is entered while another one runs.
-#include "frame/PrMessages.h"
+#include "modes/PrMessages.h"
 
 #include <algorithm>
 
@@ -12,9 +12,7 @@
 TInputEvent InputQueue[kInputQueueCapacity];
 int InputCount = 0;
 
-bool DispatchEnabled = true;
 bool WindowActive = true;
-bool DeactivatedEarly = false;
 bool LeftPressSeen = false;
 uint32_t PendingKey = 0;
 bool LeftButtonDown = false;
@@ -78,6 +76,7 @@ template <typename Call> void CallMode(Call call) {
 } // namespace
 
 void InitMessages() {
+    ProgramHooks.KeepResponsive = ProcessMessages;
     DispatchEnabled = true;
     InputCount = 0;
     WindowActive = true;

@@ -1,0 +1,123 @@
+// The source folders are layers: a file includes headers of its own folder and of the layers
+// below it, never of a layer above and never of another folder on its own layer. Where a lower
+// unit must reach up, it calls through the hook table instead, so an include that points up is
+// a fault in the structure even when it compiles.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <regex>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Lowest first. Folders on one layer know nothing of each other.
+const std::map<std::string, int>& Layers() {
+    static const std::map<std::string, int> layers{
+        {"platform", 0},                 // the operating system behind our own interfaces
+        {"imx", 1},                      // the mixer
+        {"services", 2},                 // files, strings, control files, the log
+        {"display", 3},                  // surfaces, presentation, text, the cursor
+        {"resources", 4},                // packed files, image loading, the image script
+        {"modes", 5}, {"sound", 5},      // screens' base and pump; the sound units
+        {"frame", 6},                    // the start-up and the main loop both programs share
+        {"game", 7}, {"editor", 7},      // each program's screens, rules and body
+    };
+    return layers;
+}
+
+std::optional<int> LayerOf(const std::string& folder) {
+    const auto found = Layers().find(folder);
+    if (found == Layers().end()) return std::nullopt;
+    return found->second;
+}
+
+// The top folder of a path relative to src ("sound/editor/USound.cpp" -> "sound"); empty when
+// the path names no folder.
+std::string TopFolder(const std::string& path) {
+    const size_t slash = path.find('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+
+// Why the file `from` (relative to src) may not include `header` (as written in its include);
+// empty when it may.
+std::string IncludeFault(const std::string& from, const std::string& header) {
+    const std::string fromFolder = TopFolder(from);
+    const std::string toFolder = TopFolder(header);
+    const std::optional<int> fromLayer = LayerOf(fromFolder);
+    if (!fromLayer) return "the folder " + fromFolder + " has no layer";
+    if (toFolder.empty() || header.find("..") != std::string::npos)
+        return "includes are written from src, as folder/Header.h";
+    if (toFolder == fromFolder) return "";
+    const std::optional<int> toLayer = LayerOf(toFolder);
+    if (!toLayer) return "the folder " + toFolder + " has no layer";
+    if (*toLayer > *fromLayer) return toFolder + " is a layer above " + fromFolder;
+    if (*toLayer == *fromLayer) return toFolder + " is beside " + fromFolder + " on its layer";
+    return "";
+}
+
+struct Include {
+    std::string file; // relative to src
+    std::string header;
+};
+
+std::vector<Include> QuotedIncludes(const fs::path& sources) {
+    static const std::regex include(R"(^\s*#\s*include\s*"([^"]+)\")");
+    std::vector<Include> found;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(sources)) {
+        const std::string extension = entry.path().extension().string();
+        if (!entry.is_regular_file() || (extension != ".cpp" && extension != ".h")) continue;
+        const std::string file = fs::relative(entry.path(), sources).generic_string();
+        std::ifstream in(entry.path());
+        std::string line;
+        std::smatch match;
+        while (std::getline(in, line))
+            if (std::regex_search(line, match, include)) found.push_back({file, match[1]});
+    }
+    return found;
+}
+
+TEST(IncludeLayers, RuleAcceptsDownwardAndRefusesUpwardAndSidewaysIncludes) {
+    const struct {
+        const char* from;
+        const char* header;
+        bool allowed;
+    } cases[] = {
+        {"modes/UModes.cpp", "display/DxUse.h", true},
+        {"game/UMain.cpp", "platform/kernel.h", true},
+        {"display/DxUse.cpp", "display/ProgramHooks.h", true},
+        {"sound/editor/USound.cpp", "sound/USound.h", true},
+        {"display/DxUse.cpp", "modes/UModes.h", false},
+        {"resources/data5.cpp", "frame/ProgramFrame.h", false},
+        {"sound/USound.cpp", "game/GameState.h", false},
+        {"game/UMain.cpp", "editor/UMain.h", false},
+        {"modes/UModes.cpp", "sound/USound.h", false},
+        {"services/MyServis.cpp", "tools/Anything.h", false},
+        {"scratch/Thing.cpp", "platform/kernel.h", false},
+        {"game/UMain.cpp", "UMain.h", false},
+        {"game/UMain.cpp", "game/../editor/UMain.h", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(IncludeFault(c.from, c.header).empty(), c.allowed)
+            << c.from << " including " << c.header << ": " << IncludeFault(c.from, c.header);
+}
+
+TEST(IncludeLayers, EveryIncludeInTheSourcesPointsDown) {
+    const fs::path sources = fs::path(PELLORIN_SOURCE_DIR) / "src";
+    const std::vector<Include> includes = QuotedIncludes(sources);
+    // A walk that found nothing would pass without looking at anything.
+    ASSERT_GT(includes.size(), 100u) << "no sources under " << sources;
+    std::string faults;
+    for (const Include& include : includes) {
+        const std::string fault = IncludeFault(include.file, include.header);
+        if (!fault.empty()) faults += include.file + " includes " + include.header + ": " + fault + "\n";
+    }
+    EXPECT_TRUE(faults.empty()) << faults;
+}
+
+} // namespace
