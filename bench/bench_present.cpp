@@ -42,7 +42,7 @@ void Present(benchmark::State& state, const std::vector<Rect>& changed) {
     SdlBackend& backend = Backend(static_cast<int>(state.range(0)));
     state.SetLabel(kPathNames[state.range(0)]);
     std::vector<uint16_t> frame(kWidth * kHeight, 0x39E7);
-    std::vector<Msg> events;
+    std::vector<BackendEvent> events;
     backend.Present(frame.data(), kWidth, kHeight, {{0, 0, kWidth, kHeight}});
     uint16_t shade = 0;
     for (auto _ : state) {

@@ -131,11 +131,7 @@ struct RenderBench {
         InitModes();
         InitDisplayUnit();
         FirstMode = nullptr;
-        WindowClass windowClass;
-        windowClass.className = "Pellorin";
-        windowClass.windowProc = MainWndProc;
-        RegisterClass(windowClass);
-        DxInit(CreateWindow("Pellorin", "Pellorin", WS_POPUP, 0, 0, kScreenWidth, kScreenHeight));
+        DxInit(CreateWindow("Pellorin", MainWndProc));
         if (runtime.empty()) {
             mainfiles::WriteMainModeFiles();
             mainfiles::RegisterFonts();

@@ -78,11 +78,7 @@ void Prepare() {
         WriteFuzzFile(cursor, SolidBmp(kCursorSide, kCursorSide, 0xF0F0F0));
     CreateLog();
     LoggingEnabled = false;
-    WindowClass windowClass;
-    windowClass.className = "Pellorin";
-    windowClass.windowProc = MainWndProc;
-    RegisterClass(windowClass);
-    window = CreateWindow("Pellorin", "Pellorin", WS_POPUP, 0, 0, kScreenWidth, kScreenHeight);
+    window = CreateWindow("Pellorin", MainWndProc);
 }
 
 // The pointer over each corner of each button, and just outside it, with a press and release.

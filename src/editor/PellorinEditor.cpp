@@ -33,10 +33,7 @@ void InitEditorUnits() {
 }
 
 const tProgramStart& EditorStart() {
-    // The whole process asks for a high priority; on Linux the platform leaves the scheduler
-    // alone (an unprivileged process may not raise itself), so the call changes nothing here.
-    static const tProgramStart start{"PellorinEditor", "dpr",
-                                     [] { SetPriorityClass(HIGH_PRIORITY_CLASS); }};
+    static const tProgramStart start{"PellorinEditor", "dpr"};
     return start;
 }
 

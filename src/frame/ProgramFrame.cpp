@@ -11,7 +11,6 @@
 #include "services/Ulog.h"
 
 namespace {
-constexpr int kRegistrationFailedExitCode = 255;
 constexpr uint32_t kMainLoopSleepMs = 5;
 // The folders the programs save into (settings, saved game, score tables, missions).
 constexpr const char* kSaveFolders[] = {"inf", kMissionFolder};
@@ -37,21 +36,10 @@ void ChoosePlayerFolder(const std::string& programFolder) {
 WindowHandle StartProgramBody(const std::string& programFolder, const tProgramStart& start) {
     WriteLog(start.FirstLogLine);
     WriteLog("Files written to " + (PlayerFolder().empty() ? programFolder : PlayerFolder()));
-    const std::string& className = start.ClassName;
     SetCurrentDirectory(programFolder);
     DeleteFile("Error.rep");
     RemoveInterruptedSaves();
-    WindowClass windowClass;
-    windowClass.style = CS_HREDRAW | CS_VREDRAW;
-    windowClass.windowProc = MainWndProc;
-    windowClass.className = className;
-    if (!RegisterClass(windowClass)) ExitProcess(kRegistrationFailedExitCode);
-    const WindowHandle window = CreateWindow(className, className, WS_POPUP, CW_USEDEFAULT,
-                                             CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT);
-    ShowWindow(window, SW_SHOWNORMAL);
-    UpdateWindow(window);
-    if (start.RaisePriority) start.RaisePriority();
-    return window;
+    return CreateWindow(start.Title, MainWndProc);
 }
 
 void RunMainLoop() {

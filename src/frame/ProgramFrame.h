@@ -10,17 +10,14 @@
 // to the player's data folder, and reading looks there first. Call before the log is created.
 void ChoosePlayerFolder(const std::string& programFolder);
 
-// How one program starts: its window class (also the window's title), its first log line and
-// how it raises its priority.
+// How one program starts: its window's title and its first log line.
 struct tProgramStart {
-    std::string ClassName;
+    std::string Title;
     std::string FirstLogLine;
-    void (*RaisePriority)();
 };
 
 // Logs the start and where the program's files are written, makes the program's folder current,
-// deletes a stale "Error.rep", registers the window class, creates the one pop-up window and
-// raises the priority. Ends the process with exit code 255 when the class cannot be registered.
+// deletes a stale "Error.rep" and opens the one window.
 WindowHandle StartProgramBody(const std::string& programFolder, const tProgramStart& start);
 
 // Pumps messages and sleeps 5 ms, for ever; an exception that escapes a pass ends the program

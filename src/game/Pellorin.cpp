@@ -45,8 +45,7 @@ void InstallGameHooks() {
 }
 
 const tProgramStart& GameStart() {
-    static const tProgramStart start{"Pellorin", "Program started",
-                                     [] { SetThreadPriority(THREAD_PRIORITY_HIGHEST); }};
+    static const tProgramStart start{"Pellorin", "Program started"};
     return start;
 }
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/BackendEvent.h"
 #include "platform/types.h"
 
-struct Msg;
 struct PixelFormat;
 
 // Fills `frames` stereo frames of signed 16-bit samples (left, right interleaved).
@@ -31,8 +31,8 @@ class Backend {
     // told to refuse, so display set-up failures can be tested.
     virtual bool SetDisplayMode(int width, int height, int bitsPerPixel) = 0;
     virtual PixelFormat DisplayFormat() const = 0;
-    // Appends the window messages for everything the OS reported since the last call.
-    virtual void PumpEvents(std::vector<Msg>& out) = 0;
+    // Appends everything the OS reported since the last call.
+    virtual void PumpEvents(std::vector<BackendEvent>& out) = 0;
     // Shows a 16-bit frame. `changed` lists the areas (they may overlap) outside which the frame
     // equals the one shown before; a backend may send only those.
     virtual void Present(const uint16_t* pixels, int width, int height,

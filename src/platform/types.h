@@ -19,6 +19,8 @@ struct Rect {
 struct Point {
     int x = 0;
     int y = 0;
+
+    bool operator==(const Point&) const = default;
 };
 
 // The program's one window. There is only ever one, so a handle is just its number.

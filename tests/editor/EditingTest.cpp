@@ -19,11 +19,12 @@ std::string Cells(int row, std::initializer_list<int> cols) {
 // Presses at cell `from`, moves over the cells up to `to` in the same row with the button held,
 // and releases there.
 void Drag(HeadlessBackend& b, int row, int from, int to, bool right) {
-    const uint32_t held = right ? MK_RBUTTON : MK_LBUTTON;
+    const PointerButton button = right ? PointerButton::Right : PointerButton::Left;
+    const uint8_t held = right ? kRightHeld : kLeftHeld;
     b.PostMouseMove(CellCentreX(from), CellCentreY(row));
-    b.PostButton(right ? WM_RBUTTONDOWN : WM_LBUTTONDOWN, CellCentreX(from), CellCentreY(row));
+    b.PostButtonDown(button, CellCentreX(from), CellCentreY(row));
     for (int col = from + 1; col <= to; ++col) b.PostMouseMove(CellCentreX(col), CellCentreY(row), held);
-    b.PostButton(right ? WM_RBUTTONUP : WM_LBUTTONUP, CellCentreX(to), CellCentreY(row));
+    b.PostButtonUp(button, CellCentreX(to), CellCentreY(row));
 }
 
 TEST(EditorEditing, CannonRulesEraseDragPaintingAndUndoAcrossClear) {
@@ -64,8 +65,8 @@ TEST(EditorEditing, CannonRulesEraseDragPaintingAndUndoAcrossClear) {
                  ClickCell(b, 14, 3);
                  ClickCell(b, 15, 4, true);
                  // Outside the grid and the palette a right click changes nothing.
-                 b.PostButton(WM_RBUTTONDOWN, 125, 595);
-                 b.PostButton(WM_RBUTTONUP, 125, 595);
+                 b.PostButtonDown(PointerButton::Right, 125, 595);
+                 b.PostButtonUp(PointerButton::Right, 125, 595);
              }},
             {When(MainMode),
              [&b] {

@@ -40,8 +40,9 @@ void ClickCell(HeadlessBackend& backend, int row, int col, bool right) {
     const int x = CellCentreX(col);
     const int y = CellCentreY(row);
     backend.PostMouseMove(x, y);
-    backend.PostButton(right ? WM_RBUTTONDOWN : WM_LBUTTONDOWN, x, y);
-    backend.PostButton(right ? WM_RBUTTONUP : WM_LBUTTONUP, x, y);
+    const PointerButton button = right ? PointerButton::Right : PointerButton::Left;
+    backend.PostButtonDown(button, x, y);
+    backend.PostButtonUp(button, x, y);
 }
 
 void ClickKind(HeadlessBackend& backend, int kind) {
@@ -74,14 +75,14 @@ void Type(HeadlessBackend& backend, const std::string& text) {
 
 void PressWithControl(HeadlessBackend& backend, uint32_t key, bool shift) {
     constexpr uint32_t kHoldMs = 50;
-    backend.Post(Msg{kNoWindow, WM_KEYDOWN, VK_CONTROL, 1, 0});
-    if (shift) backend.Post(Msg{kNoWindow, WM_KEYDOWN, VK_SHIFT, 1, 0});
+    backend.PostKey(VK_CONTROL, 0, false);
+    if (shift) backend.PostKey(VK_SHIFT, 0, false);
     backend.PostKey(key, 0);
     // Released later, as fingers do: the key reaches the screen at the pump's next idle moment,
     // after every waiting message has been taken.
     backend.At(backend.NowMs() + kHoldMs, [&backend, shift] {
-        if (shift) backend.Post(Msg{kNoWindow, WM_KEYUP, VK_SHIFT, 1, 0});
-        backend.Post(Msg{kNoWindow, WM_KEYUP, VK_CONTROL, 1, 0});
+        if (shift) backend.PostKeyUp(VK_SHIFT);
+        backend.PostKeyUp(VK_CONTROL);
     });
 }
 

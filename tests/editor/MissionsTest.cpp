@@ -59,7 +59,7 @@ TEST(EditorMissionList, ThirtyMissionsScrollByKeysWheelAndThumb) {
              [&b] {
                  NoteList("home and down");
                  b.PostMouseMove(400, 300);
-                 b.PostWheel(-120);
+                 b.PostWheel(-1);
              }},
             {When(MissionListMode),
              [&b] {
@@ -68,17 +68,17 @@ TEST(EditorMissionList, ThirtyMissionsScrollByKeysWheelAndThumb) {
                  const int y = MissionListMode->ThumbTop() + 10;
                  Note("thumb top " + std::to_string(MissionListMode->ThumbTop()));
                  b.PostMouseMove(510, y);
-                 b.PostButton(WM_LBUTTONDOWN, 510, y);
-                 b.PostMouseMove(510, y + 50, MK_LBUTTON);
-                 b.PostButton(WM_LBUTTONUP, 510, y + 50);
+                 b.PostButtonDown(PointerButton::Left, 510, y);
+                 b.PostMouseMove(510, y + 50, kLeftHeld);
+                 b.PostButtonUp(PointerButton::Left, 510, y + 50);
              }},
             {When(MissionListMode),
              [&b] {
                  NoteList("dragged");
                  const int y = MissionListMode->ThumbTop() + 10;
-                 b.PostButton(WM_LBUTTONDOWN, 510, y);
-                 b.PostMouseMove(510, y + 400, MK_LBUTTON);
-                 b.PostButton(WM_LBUTTONUP, 510, y + 400);
+                 b.PostButtonDown(PointerButton::Left, 510, y);
+                 b.PostMouseMove(510, y + 400, kLeftHeld);
+                 b.PostButtonUp(PointerButton::Left, 510, y + 400);
              }},
             {When(MissionListMode),
              [&b] {

@@ -155,8 +155,8 @@ TEST(EditorSaveLoad, AppendReplaceDeleteAndLoad) {
                  const int x = SaveLoadMode->X + 238 + 36 + 18;
                  const int y = SaveLoadMode->Y + 82 + 12;
                  b.PostMouseMove(x, y);
-                 b.PostButton(WM_RBUTTONDOWN, x, y);
-                 b.PostButton(WM_RBUTTONUP, x, y);
+                 b.PostButtonDown(PointerButton::Right, x, y);
+                 b.PostButtonUp(PointerButton::Right, x, y);
                  ClickButton(b, SaveLoadMode, tSaveLoadMode::kDeleteButton);
              }},
             {When(MesMode),

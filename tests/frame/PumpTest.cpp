@@ -26,11 +26,7 @@ class PumpTest : public ::testing::Test {
         CursorTracking = false;
         RestoreRequested = false;
         RedrawPending = false;
-        WindowClass windowClass;
-        windowClass.windowProc = MainWndProc;
-        windowClass.className = "PumpTest";
-        ASSERT_TRUE(RegisterClass(windowClass));
-        ASSERT_NE(CreateWindow("PumpTest", "PumpTest", WS_POPUP, 0, 0, 800, 600), kNoWindow);
+        ASSERT_NE(CreateWindow("PumpTest", MainWndProc), kNoWindow);
         mode.Loaded = true;
         ModeStack[1] = &mode;
         ModeDepth = 1;
@@ -67,11 +63,11 @@ TEST_F(PumpTest, TranslatesKeysAndWheelIntoModeCalls) {
              b.PostKey('B', 'b', false);
          },
          {"KeyDown 65 97", "KeyDown 66 98"}},
-        {"wheel away from the user", [](HeadlessBackend& b) { b.PostWheel(120); },
+        {"wheel away from the user", [](HeadlessBackend& b) { b.PostWheel(1); },
          {"MouseWheel 120"}},
-        {"wheel towards the user", [](HeadlessBackend& b) { b.PostWheel(-120); },
+        {"wheel towards the user", [](HeadlessBackend& b) { b.PostWheel(-1); },
          {"MouseWheel -120"}},
-        {"fast wheel", [](HeadlessBackend& b) { b.PostWheel(240); }, {"MouseWheel 240"}},
+        {"fast wheel", [](HeadlessBackend& b) { b.PostWheel(2); }, {"MouseWheel 240"}},
     };
     for (const TranslationCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -99,14 +95,14 @@ TEST_F(PumpTest, KeyReleaseGivesOneKeyUp) {
     backend->PostKey('A', 'a', false);
     Pump();
     mode.calls.clear();
-    backend->Post({kNoWindow, WM_KEYUP, 'A', 0, 0});
+    backend->PostKeyUp('A');
     Pump();
     EXPECT_EQ(mode.calls, std::vector<std::string>{"KeyUp 65"});
 }
 
 TEST_F(PumpTest, QueuedInputComesFirstOnePerStepAndIdleOnlyWhenNothingWaits) {
-    backend->PostButton(WM_RBUTTONDOWN, 10, 20);
-    backend->PostButton(WM_RBUTTONUP, 10, 20);
+    backend->PostButtonDown(PointerButton::Right, 10, 20);
+    backend->PostButtonUp(PointerButton::Right, 10, 20);
     // The press is queued and delivered before the release is even taken from the window.
     ProcessMessages();
     EXPECT_EQ(mode.calls, std::vector<std::string>{"MouseDown 2 10,20"});
@@ -136,15 +132,15 @@ TEST_F(PumpTest, NestedPumpInsideHandlerDeliversNothing) {
 }
 
 TEST_F(PumpTest, LeftReleaseNeedsAPressSeenInThisModeButRightReleaseAlwaysArrives) {
-    backend->PostButton(WM_LBUTTONUP, 5, 5);
-    backend->PostButton(WM_RBUTTONUP, 6, 6);
+    backend->PostButtonUp(PointerButton::Left, 5, 5);
+    backend->PostButtonUp(PointerButton::Right, 6, 6);
     Pump();
     EXPECT_EQ(WithoutMoves(mode.calls), std::vector<std::string>{"MouseUp 2 6,6"});
     EXPECT_FALSE(LeftPressSeen);
 
     mode.calls.clear();
-    backend->PostButton(WM_LBUTTONDOWN, 7, 7);
-    backend->PostButton(WM_LBUTTONUP, 7, 7);
+    backend->PostButtonDown(PointerButton::Left, 7, 7);
+    backend->PostButtonUp(PointerButton::Left, 7, 7);
     Pump();
     EXPECT_EQ(mode.calls, (std::vector<std::string>{"MouseDown 1 7,7", "MouseUp 1 7,7"}));
     EXPECT_TRUE(LeftPressSeen);

@@ -82,11 +82,11 @@ TEST(MissionChoice, TwentyMissionsScrollByThumbKeysAndWheel) {
                       },
                       // A key without a character reaches the mode at the next idle moment, after
                       // queued input: the wheel comes in a step of its own.
-                      [&backend] { backend.PostWheel(-120); },
+                      [&backend] { backend.PostWheel(-1); },
                       [&backend] {
                           Note("wheel " + std::to_string(ChooseMode->ScrollPos) + ": " + Shown());
                           for (int i = 0; i < 5; ++i)
-                              backend.PostWheel(-120);
+                              backend.PostWheel(-1);
                       },
                       [&backend] {
                           Note("wheel to the end " + std::to_string(ChooseMode->ScrollPos));
@@ -95,12 +95,12 @@ TEST(MissionChoice, TwentyMissionsScrollByThumbKeysAndWheel) {
                       // The thumb, at the top of its track, dragged far below it.
                       [&backend] {
                           backend.PostMouseMove(510, 210);
-                          backend.PostButton(WM_LBUTTONDOWN, 510, 210);
-                          backend.PostMouseMove(510, 400, MK_LBUTTON);
+                          backend.PostButtonDown(PointerButton::Left, 510, 210);
+                          backend.PostMouseMove(510, 400, kLeftHeld);
                       },
                       [&backend] {
                           Note("dragging " + std::to_string(ChooseMode->ScrollPos));
-                          backend.PostButton(WM_LBUTTONUP, 510, 400);
+                          backend.PostButtonUp(PointerButton::Left, 510, 400);
                       },
                       [] { Note("released " + std::to_string(ChooseMode->ScrollPos)); },
                   });
@@ -125,9 +125,9 @@ TEST(MissionChoice, EmptyMissionKeepsTheListAndAChosenOneStartsTheGame) {
         OpenChoice(backend, [&backend] {
             // Beside the names' column nothing is chosen.
             PointAtEntry(backend, 2, 250);
-            backend.PostButton(WM_LBUTTONDOWN, backend.PointerPosition().x,
+            backend.PostButtonDown(PointerButton::Left, backend.PointerPosition().x,
                                backend.PointerPosition().y);
-            backend.PostButton(WM_LBUTTONUP, backend.PointerPosition().x,
+            backend.PostButtonUp(PointerButton::Left, backend.PointerPosition().x,
                                backend.PointerPosition().y);
             backend.At(backend.NowMs() + 300, [&backend] {
                 Note("beside " + CurrentMode()->Name);
@@ -170,7 +170,7 @@ TEST(MissionChoice, NineOrFewerMissionsHaveNoScrollBar) {
     const ChildRun run = RunGame(folder, [](HeadlessBackend& backend) {
         OpenChoice(backend, [&backend] {
             backend.PostKey(VK_NEXT, 0);
-            backend.PostWheel(-120);
+            backend.PostWheel(-1);
             backend.At(backend.NowMs() + 300, [&backend] {
                 Note("margin " + std::to_string(ChooseMode->Missions.ListMargin) + " scroll " +
                      std::to_string(ChooseMode->ScrollPos) + ": " + Shown());

@@ -108,29 +108,29 @@ TEST(OptionsScreen, SlidersArrowsAndBackSaveWhatTheNextStartUses) {
                                 [y] { Note("music " + Settings()); },
                                 // A drag along the effects slider moves it all the way.
                                 [&backend, y] {
-                                    backend.PostButton(WM_LBUTTONDOWN, StepColumn(1),
+                                    backend.PostButtonDown(PointerButton::Left, StepColumn(1),
                                                        y + kEffectsRow);
                                 },
                                 [&backend, y] {
                                     Note("drag " + Settings());
                                     backend.PostMouseMove(StepColumn(6), y + kEffectsRow,
-                                                          MK_LBUTTON);
+                                                          kLeftHeld);
                                 },
                                 [&backend, y] {
                                     Note("drag " + Settings());
                                     backend.PostMouseMove(StepColumn(9), y + kEffectsRow,
-                                                          MK_LBUTTON);
+                                                          kLeftHeld);
                                 },
                                 [&backend, y] {
                                     Note("drag " + Settings());
-                                    backend.PostButton(WM_LBUTTONUP, StepColumn(9),
+                                    backend.PostButtonUp(PointerButton::Left, StepColumn(9),
                                                        y + kEffectsRow);
                                     backend.PostMouseMove(StepColumn(3), y + kEffectsRow);
                                 },
                                 [&backend, y] {
                                     Note("moved " + Settings());
-                                    backend.PostButton(WM_RBUTTONDOWN, StepColumn(6), y + kBatRow);
-                                    backend.PostButton(WM_RBUTTONUP, StepColumn(6), y + kBatRow);
+                                    backend.PostButtonDown(PointerButton::Right, StepColumn(6), y + kBatRow);
+                                    backend.PostButtonUp(PointerButton::Right, StepColumn(6), y + kBatRow);
                                 },
                                 [&backend] {
                                     Note("right " + Settings());

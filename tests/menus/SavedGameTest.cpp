@@ -48,8 +48,8 @@ void AnswerQuit(HeadlessBackend& backend, int button) {
 }
 
 void PauseGame(HeadlessBackend& backend) {
-    backend.PostButton(WM_LBUTTONDOWN, 400, 300);
-    backend.PostButton(WM_LBUTTONUP, 400, 300);
+    backend.PostButtonDown(PointerButton::Left, 400, 300);
+    backend.PostButtonUp(PointerButton::Left, 400, 300);
 }
 
 int32_t SavedField(const TempFolder& folder, size_t offset) {
@@ -75,8 +75,8 @@ TEST(SavedGame, QuitInAGameSavesItAndTheNextStartContinuesIt) {
                 WhenCurrent(backend, MainMode, [&backend] {
                     GameState.score = kMarkedScore;
                     Note("left level " + std::to_string(GameState.level));
-                    backend.PostButton(WM_LBUTTONDOWN, 400, 300);
-                    backend.PostButton(WM_LBUTTONUP, 400, 300);
+                    backend.PostButtonDown(PointerButton::Left, 400, 300);
+                    backend.PostButtonUp(PointerButton::Left, 400, 300);
                     WhenCurrent(backend, StartMenuMode, [&backend] {
                         Note("paused " + std::to_string(Playing));
                         AnswerQuit(backend, kYes);

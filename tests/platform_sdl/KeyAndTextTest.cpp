@@ -1,4 +1,4 @@
-// The sdl backend's pure translation pieces: key table, code page 1251, wheel and pointer.
+// The sdl backend's pure translation pieces: key table, code page 1251 and pointer.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -13,10 +13,10 @@ struct KeyCase {
     const char* name;
     SDL_Keycode key;
     SDL_Scancode scancode;
-    uint32_t virtualKey;
+    KeyCode code;
 };
 
-TEST(SdlKeyMap, SdlKeysGiveTheirVirtualKeyCodes) {
+TEST(SdlKeyMap, SdlKeysGiveTheEnginesKeyCodes) {
     const KeyCase cases[] = {
         {"letter", SDLK_a, SDL_SCANCODE_A, 'A'},
         {"letter of a Latin layout elsewhere (AZERTY)", SDLK_q, SDL_SCANCODE_A, 'Q'},
@@ -53,7 +53,7 @@ TEST(SdlKeyMap, SdlKeysGiveTheirVirtualKeyCodes) {
         {"unknown key", SDLK_UNKNOWN, SDL_SCANCODE_UNKNOWN, 0},
     };
     for (const KeyCase& c : cases)
-        EXPECT_EQ(VirtualKeyFromSdl(c.key, c.scancode), c.virtualKey) << c.name;
+        EXPECT_EQ(VirtualKeyFromSdl(c.key, c.scancode), c.code) << c.name;
 }
 
 TEST(SdlKeyMap, OnlyEscapeEnterBackspaceAndTabHaveTheirOwnCharacter) {
@@ -61,8 +61,8 @@ TEST(SdlKeyMap, OnlyEscapeEnterBackspaceAndTabHaveTheirOwnCharacter) {
     EXPECT_EQ(ControlCharacterForKey(VK_RETURN), 13);
     EXPECT_EQ(ControlCharacterForKey(VK_BACK), 8);
     EXPECT_EQ(ControlCharacterForKey(VK_TAB), 9);
-    for (uint32_t key : {uint32_t{'A'}, uint32_t{VK_SPACE}, uint32_t{VK_LEFT}, uint32_t{VK_DELETE},
-                         uint32_t{VK_NUMPAD0}})
+    for (KeyCode key : {KeyCode{'A'}, KeyCode{VK_SPACE}, KeyCode{VK_LEFT}, KeyCode{VK_DELETE},
+                        KeyCode{VK_NUMPAD0}})
         EXPECT_EQ(ControlCharacterForKey(key), 0) << key;
 }
 
@@ -112,15 +112,6 @@ TEST(Cp1251, EveryAssignedByteSurvivesTheRoundTrip) {
         }
     }
     EXPECT_EQ(Cp1251ToUtf8("\xCE\xF8\xE8\xE1\xEA\xE0"), "Ошибка");
-}
-
-TEST(SdlInputHelpers, WheelNotchesAreWorth120AndFitSixteenBits) {
-    EXPECT_EQ(WheelDelta(1), 120);
-    EXPECT_EQ(WheelDelta(-1), -120);
-    EXPECT_EQ(WheelDelta(2), 240);
-    EXPECT_EQ(WheelDelta(0), 0);
-    EXPECT_EQ(WheelDelta(100000), 32760);
-    EXPECT_EQ(WheelDelta(-100000), -32760);
 }
 
 TEST(SdlInputHelpers, PointsInTheLetterBoxBarsArePulledIntoTheFrame) {

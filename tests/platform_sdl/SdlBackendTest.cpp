@@ -14,7 +14,6 @@
 #include "SdlEvents.h"
 #include "platform/ddraw.h"
 #include "platform/sdl/SdlBackend.h"
-#include "platform/winapi.h"
 
 using namespace sdl_events;
 
@@ -47,8 +46,8 @@ class SdlBackendTest : public ::testing::Test {
     // How frames reach the window; null leaves the choice to the backend.
     virtual const char* PresentPathWanted() const { return nullptr; }
 
-    std::vector<Msg> Pump() {
-        std::vector<Msg> out;
+    std::vector<BackendEvent> Pump() {
+        std::vector<BackendEvent> out;
         backend_.PumpEvents(out);
         return out;
     }
@@ -100,14 +99,9 @@ TEST_F(SdlBackendTest, KeyDownFollowedByItsTextBecomesOneKeyDownWithTheCharacter
     Push(Text("a"));
     Push(KeyUp(SDLK_a, SDL_SCANCODE_A));
     Push(KeyDown(SDLK_UP, SDL_SCANCODE_UP));
-    const auto out = Pump();
-    ASSERT_EQ(out.size(), 3u);
-    EXPECT_EQ(out[0].message, static_cast<uint32_t>(WM_KEYDOWN));
-    EXPECT_EQ(out[0].wParam, static_cast<uint32_t>('A'));
-    EXPECT_EQ(out[0].character, 'a');
-    EXPECT_EQ(out[1].message, static_cast<uint32_t>(WM_KEYUP));
-    EXPECT_EQ(out[2].wParam, static_cast<uint32_t>(VK_UP));
-    EXPECT_EQ(out[2].character, 0);
+    EXPECT_EQ(Pump(), (std::vector<BackendEvent>{BackendEvent::KeyDown('A', 'a'),
+                                                 BackendEvent::KeyUp('A'),
+                                                 BackendEvent::KeyDown(VK_UP, 0)}));
     EXPECT_TRUE(Pump().empty());
 }
 
@@ -121,13 +115,13 @@ TEST_F(SdlBackendTest, AltEnterSwitchesBetweenFullScreenAndAWindowAndNeverReache
         Push(KeyUp(SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_LALT));
         Push(KeyUp(SDLK_LALT, SDL_SCANCODE_LALT));
     };
-    const auto carriesEnter = [](const std::vector<Msg>& out) {
-        for (const Msg& msg : out)
-            if (msg.wParam == static_cast<uint32_t>(VK_RETURN)) return true;
+    const auto carriesEnter = [](const std::vector<BackendEvent>& out) {
+        for (const BackendEvent& event : out)
+            if (event.key == VK_RETURN) return true;
         return false;
     };
     altEnter();
-    std::vector<Msg> out = Pump();
+    std::vector<BackendEvent> out = Pump();
     EXPECT_FALSE(carriesEnter(out));
     EXPECT_EQ(SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP, 0u);
     int width = 0, height = 0;
@@ -141,24 +135,8 @@ TEST_F(SdlBackendTest, AltEnterSwitchesBetweenFullScreenAndAWindowAndNeverReache
     // Enter alone is the engine's as always.
     Push(KeyDown(SDLK_RETURN, SDL_SCANCODE_RETURN));
     Push(KeyUp(SDLK_RETURN, SDL_SCANCODE_RETURN));
-    out = Pump();
-    ASSERT_EQ(out.size(), 2u);
-    EXPECT_EQ(out[0].message, static_cast<uint32_t>(WM_KEYDOWN));
-    EXPECT_EQ(out[0].wParam, static_cast<uint32_t>(VK_RETURN));
-    EXPECT_EQ(out[1].message, static_cast<uint32_t>(WM_KEYUP));
-}
-
-TEST_F(SdlBackendTest, KeysHeldDownAreKnownToGetKeyStateSystemKeysToo) {
-    Push(KeyDown(SDLK_LALT, SDL_SCANCODE_LALT, KMOD_LALT));
-    Push(KeyDown(SDLK_z, SDL_SCANCODE_Z));
-    Pump();
-    EXPECT_LT(GetKeyState(VK_MENU), 0);
-    EXPECT_LT(GetKeyState('Z'), 0);
-    Push(KeyUp(SDLK_LALT, SDL_SCANCODE_LALT));
-    Push(KeyUp(SDLK_z, SDL_SCANCODE_Z));
-    Pump();
-    EXPECT_GE(GetKeyState(VK_MENU), 0);
-    EXPECT_GE(GetKeyState('Z'), 0);
+    EXPECT_EQ(Pump(), (std::vector<BackendEvent>{BackendEvent::KeyDown(VK_RETURN, '\r'),
+                                                 BackendEvent::KeyUp(VK_RETURN)}));
 }
 
 TEST_P(SdlPresentPathTest, PointerPositionsArriveInFrameCoordinatesPulledIntoTheFrame) {
@@ -174,12 +152,12 @@ TEST_P(SdlPresentPathTest, PointerPositionsArriveInFrameCoordinatesPulledIntoThe
     Push(Motion(windowWidth * 2, -5, 0, id));
     const auto out = Pump();
     ASSERT_EQ(out.size(), 3u);
-    EXPECT_EQ(out[0].message, static_cast<uint32_t>(WM_MOUSEMOVE));
-    EXPECT_NEAR(LoWord(out[0].lParam), kWidth / 4, 1);
-    EXPECT_NEAR(HiWord(out[0].lParam), kHeight / 2, 1);
-    EXPECT_EQ(out[0].wParam, static_cast<uint32_t>(MK_LBUTTON));
-    EXPECT_EQ(out[1].lParam, MakeLParam(0, kHeight - 1));
-    EXPECT_EQ(out[2].lParam, MakeLParam(kWidth - 1, 0));
+    EXPECT_EQ(out[0].kind, EventKind::PointerMoved);
+    EXPECT_NEAR(out[0].pointer.x, kWidth / 4, 1);
+    EXPECT_NEAR(out[0].pointer.y, kHeight / 2, 1);
+    EXPECT_EQ(out[0].buttonsHeld, kLeftHeld);
+    EXPECT_EQ(out[1].pointer, (Point{0, kHeight - 1}));
+    EXPECT_EQ(out[2].pointer, (Point{kWidth - 1, 0}));
 }
 
 TEST_P(SdlPresentPathTest, WarpingThePointerReportsItWhereItWasPut) {
@@ -188,8 +166,8 @@ TEST_P(SdlPresentPathTest, WarpingThePointerReportsItWhereItWasPut) {
         backend_.WarpPointer(target.x, target.y);
         const auto out = Pump();
         ASSERT_FALSE(out.empty());
-        EXPECT_EQ(out.back().message, static_cast<uint32_t>(WM_MOUSEMOVE));
-        EXPECT_EQ(out.back().lParam, MakeLParam(target.x, target.y)) << target.x << "," << target.y;
+        EXPECT_EQ(out.back().kind, EventKind::PointerMoved);
+        EXPECT_EQ(out.back().pointer, target) << target.x << "," << target.y;
     }
 }
 
@@ -201,11 +179,10 @@ TEST_F(SdlBackendTest, WheelCloseAndFocusComeThroughTheQueue) {
     Push(Quit());
     const auto out = Pump();
     ASSERT_EQ(out.size(), 3u);
-    EXPECT_EQ(out[0].message, static_cast<uint32_t>(WM_MOUSEWHEEL));
-    EXPECT_EQ(static_cast<int16_t>(HiWord(out[0].wParam)), 240);
-    EXPECT_EQ(out[1].message, static_cast<uint32_t>(WM_ACTIVATE));
-    EXPECT_EQ(LoWord(out[1].wParam), WA_INACTIVE);
-    EXPECT_EQ(out[2].message, static_cast<uint32_t>(WM_DESTROY));
+    EXPECT_EQ(out[0].kind, EventKind::Wheel);
+    EXPECT_EQ(out[0].notches, 2);
+    EXPECT_EQ(out[1], BackendEvent::Focus(false));
+    EXPECT_EQ(out[2], BackendEvent::CloseRequested());
 }
 
 TEST_P(SdlPresentPathTest, PresentUploadsOnlyTheChangedRectangle) {

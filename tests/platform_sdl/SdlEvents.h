@@ -1,9 +1,22 @@
-// SDL events made up for the tests, as the video driver would report them.
+// SDL events made up for the tests, as the video driver would report them, and a readable
+// form of the backend events they become.
 #pragma once
 
 #include <SDL.h>
 
 #include <cstring>
+#include <ostream>
+
+#include "platform/BackendEvent.h"
+
+// Readable failures: what an event says, field by field.
+inline void PrintTo(const BackendEvent& e, std::ostream* os) {
+    *os << "{kind " << static_cast<int>(e.kind) << ", key " << e.key << ", char "
+        << static_cast<int>(e.character) << (e.repeat ? ", repeat" : "") << ", mods "
+        << static_cast<int>(e.modifiers) << ", at " << e.pointer.x << "," << e.pointer.y
+        << ", held " << static_cast<int>(e.buttonsHeld) << ", button "
+        << static_cast<int>(e.button) << ", notches " << e.notches << "}";
+}
 
 namespace sdl_events {
 

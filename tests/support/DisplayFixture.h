@@ -19,13 +19,7 @@
 #include "support/Harness.h"
 
 // The engine's own window set-up, as the program body makes it.
-inline WindowHandle MakeTestWindow() {
-    WindowClass windowClass;
-    windowClass.className = "Pellorin";
-    windowClass.windowProc = MainWndProc;
-    RegisterClass(windowClass);
-    return CreateWindow("Pellorin", "Pellorin", WS_POPUP, 0, 0, kScreenWidth, kScreenHeight);
-}
+inline WindowHandle MakeTestWindow() { return CreateWindow("Pellorin", MainWndProc); }
 
 // The units the display needs, initialised as the program body does, in the current folder.
 inline void InitDisplayUnits() {

@@ -109,8 +109,8 @@ void WhenCurrent(HeadlessBackend& backend, std::function<tmode*()> mode,
 
 void Click(HeadlessBackend& backend, int x, int y) {
     backend.PostMouseMove(x, y);
-    backend.PostButton(WM_LBUTTONDOWN, x, y);
-    backend.PostButton(WM_LBUTTONUP, x, y);
+    backend.PostButtonDown(PointerButton::Left, x, y);
+    backend.PostButtonUp(PointerButton::Left, x, y);
 }
 
 void ClickButton(HeadlessBackend& backend, const tmode* mode, int button) {

@@ -21,36 +21,38 @@ void HeadlessBackend::At(uint32_t virtualMs, std::function<void()> action) {
                           std::move(action)});
 }
 
-void HeadlessBackend::Post(const Msg& msg) { pending_.push_back(msg); }
+void HeadlessBackend::Post(const BackendEvent& event) { pending_.push_back(event); }
 
-void HeadlessBackend::PostMouseMove(int x, int y, uint32_t buttons) {
+void HeadlessBackend::PostMouseMove(int x, int y, uint8_t buttonsHeld) {
     pointer_ = {x, y};
-    Post({kNoWindow, WM_MOUSEMOVE, buttons, MakeLParam(x, y), 0});
+    Post(BackendEvent::PointerMoved(pointer_, buttonsHeld));
 }
 
-void HeadlessBackend::PostButton(uint32_t message, int x, int y) {
+void HeadlessBackend::PostButtonDown(PointerButton button, int x, int y) {
     pointer_ = {x, y};
-    uint32_t buttons = 0;
-    if (message == WM_LBUTTONDOWN) buttons |= MK_LBUTTON;
-    if (message == WM_RBUTTONDOWN) buttons |= MK_RBUTTON;
-    Post({kNoWindow, message, buttons, MakeLParam(x, y), 0});
+    Post(BackendEvent::Button(button, true, pointer_,
+                              button == PointerButton::Left ? kLeftHeld : kRightHeld));
 }
 
-void HeadlessBackend::PostKey(uint32_t virtualKey, uint8_t character, bool alsoRelease) {
-    Post({kNoWindow, WM_KEYDOWN, virtualKey, 1, character});
-    if (alsoRelease) Post({kNoWindow, WM_KEYUP, virtualKey, static_cast<int32_t>(0xC0000001u), 0});
+void HeadlessBackend::PostButtonUp(PointerButton button, int x, int y) {
+    pointer_ = {x, y};
+    Post(BackendEvent::Button(button, false, pointer_, 0));
 }
 
-void HeadlessBackend::PostWheel(int delta) {
-    Post({kNoWindow, WM_MOUSEWHEEL, static_cast<uint32_t>(static_cast<uint16_t>(delta)) << 16,
-          MakeLParam(pointer_.x, pointer_.y), 0});
+void HeadlessBackend::PostKey(KeyCode key, uint8_t character, bool alsoRelease) {
+    Post(BackendEvent::KeyDown(key, character));
+    if (alsoRelease) PostKeyUp(key);
 }
 
-void HeadlessBackend::PostActivate(bool active) {
-    Post({kNoWindow, WM_ACTIVATE, active ? static_cast<uint32_t>(WA_ACTIVE) : WA_INACTIVE, 0, 0});
+void HeadlessBackend::PostKeyUp(KeyCode key) { Post(BackendEvent::KeyUp(key)); }
+
+void HeadlessBackend::PostWheel(int notches) {
+    Post(BackendEvent::Wheel(notches, pointer_, 0));
 }
 
-void HeadlessBackend::PostClose() { Post({kNoWindow, WM_DESTROY, 0, 0, 0}); }
+void HeadlessBackend::PostActivate(bool active) { Post(BackendEvent::Focus(active)); }
+
+void HeadlessBackend::PostClose() { Post(BackendEvent::CloseRequested()); }
 
 void HeadlessBackend::AdvanceMs(uint32_t ms) { Advance(static_cast<uint64_t>(ms) * kMicrosPerMs); }
 
@@ -89,7 +91,7 @@ bool HeadlessBackend::SetDisplayMode(int width, int height, int bitsPerPixel) {
     return !options_.refuseDisplayMode && width > 0 && height > 0 && bitsPerPixel == 16;
 }
 
-void HeadlessBackend::PumpEvents(std::vector<Msg>& out) {
+void HeadlessBackend::PumpEvents(std::vector<BackendEvent>& out) {
     RunDueActions();
     out.insert(out.end(), pending_.begin(), pending_.end());
     pending_.clear();

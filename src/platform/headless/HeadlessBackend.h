@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "platform/Backend.h"
+#include "platform/BackendEvent.h"
 #include "platform/ddraw.h"
-#include "platform/winapi.h"
 
 class HeadlessBackend : public Backend {
   public:
@@ -37,12 +37,17 @@ class HeadlessBackend : public Backend {
     // backend's event pump, in time order.
     void At(uint32_t virtualMs, std::function<void()> action);
     // Input that arrives at the next event pump.
-    void Post(const Msg& msg);
-    void PostMouseMove(int x, int y, uint32_t buttons = 0);
-    void PostButton(uint32_t message, int x, int y);
-    // A key press with the character it produces (0 = none), and optionally its release.
-    void PostKey(uint32_t virtualKey, uint8_t character, bool alsoRelease = true);
-    void PostWheel(int delta);
+    void Post(const BackendEvent& event);
+    // `buttonsHeld`: kLeftHeld, kRightHeld or both, for a drag.
+    void PostMouseMove(int x, int y, uint8_t buttonsHeld = 0);
+    // A press holds only its own button; a release leaves none held.
+    void PostButtonDown(PointerButton button, int x, int y);
+    void PostButtonUp(PointerButton button, int x, int y);
+    // A key press with the character it types (0 = none), and optionally its release.
+    void PostKey(KeyCode key, uint8_t character, bool alsoRelease = true);
+    void PostKeyUp(KeyCode key);
+    // Whole notches at the pointer, positive away from the user.
+    void PostWheel(int notches);
     void PostActivate(bool active);
     void PostClose();
 
@@ -76,7 +81,7 @@ class HeadlessBackend : public Backend {
     bool CreateMainWindow(const std::string& title) override;
     bool SetDisplayMode(int width, int height, int bitsPerPixel) override;
     PixelFormat DisplayFormat() const override { return options_.format; }
-    void PumpEvents(std::vector<Msg>& out) override;
+    void PumpEvents(std::vector<BackendEvent>& out) override;
     void Present(const uint16_t* pixels, int width, int height,
                  const std::vector<Rect>& changed) override;
     uint32_t RefreshMicros() const override { return options_.refreshMicros; }
@@ -111,7 +116,7 @@ class HeadlessBackend : public Backend {
     uint64_t scheduleOrder_ = 0;
     std::vector<Scheduled> scheduled_;
     bool runningActions_ = false;
-    std::vector<Msg> pending_;
+    std::vector<BackendEvent> pending_;
     std::vector<uint16_t> lastFrame_;
     int presentCount_ = 0;
     uint64_t sleptMicros_ = 0;

@@ -1,18 +1,8 @@
-// SDL keys -> virtual-key codes.
+// SDL keys -> the engine's key codes.
 #include "platform/sdl/KeyMap.h"
-
-#include "platform/winapi.h"
 
 namespace {
 
-// Keys the engine does not name but a window message still reports.
-constexpr uint32_t kVkLeftLogoKey = 0x5B;
-constexpr uint32_t kVkRightLogoKey = 0x5C;
-constexpr uint32_t kVkApplications = 0x5D;
-constexpr uint32_t kVkSeparator = 0x6C;
-constexpr uint32_t kVkPrintScreen = 0x2C;
-constexpr uint32_t kVkScrollLock = 0x91;
-constexpr uint32_t kVkOem102 = 0xE2; // the extra key beside the left Shift
 constexpr int kFunctionKeys = 12;
 
 constexpr uint8_t kEscapeCharacter = 27;
@@ -20,7 +10,7 @@ constexpr uint8_t kCarriageReturn = 13;
 constexpr uint8_t kBackspaceCharacter = 8;
 constexpr uint8_t kTabCharacter = 9;
 
-uint32_t NumericPadKey(SDL_Scancode scancode) {
+KeyCode NumericPadKey(SDL_Scancode scancode) {
     switch (scancode) {
     case SDL_SCANCODE_KP_0:
         return VK_NUMPAD0;
@@ -61,7 +51,7 @@ uint32_t NumericPadKey(SDL_Scancode scancode) {
 }
 
 // Punctuation by the character the layout puts on the key.
-uint32_t PunctuationKey(SDL_Keycode key) {
+KeyCode PunctuationKey(SDL_Keycode key) {
     switch (key) {
     case SDLK_SEMICOLON:
         return VK_OEM_1;
@@ -91,7 +81,7 @@ uint32_t PunctuationKey(SDL_Keycode key) {
 }
 
 // Every key by its place on the keyboard.
-uint32_t KeyByPlace(SDL_Scancode scancode) {
+KeyCode KeyByPlace(SDL_Scancode scancode) {
     if (scancode >= SDL_SCANCODE_A && scancode <= SDL_SCANCODE_Z)
         return 'A' + (scancode - SDL_SCANCODE_A);
     if (scancode >= SDL_SCANCODE_F1 && scancode < SDL_SCANCODE_F1 + kFunctionKeys)
@@ -131,13 +121,13 @@ uint32_t KeyByPlace(SDL_Scancode scancode) {
     case SDL_SCANCODE_SLASH:
         return VK_OEM_2;
     case SDL_SCANCODE_NONUSBACKSLASH:
-        return kVkOem102;
+        return VK_OEM_102;
     case SDL_SCANCODE_CAPSLOCK:
         return VK_CAPITAL;
     case SDL_SCANCODE_PRINTSCREEN:
-        return kVkPrintScreen;
+        return VK_SNAPSHOT;
     case SDL_SCANCODE_SCROLLLOCK:
-        return kVkScrollLock;
+        return VK_SCROLL;
     case SDL_SCANCODE_PAUSE:
         return VK_PAUSE;
     case SDL_SCANCODE_INSERT:
@@ -163,9 +153,9 @@ uint32_t KeyByPlace(SDL_Scancode scancode) {
     case SDL_SCANCODE_NUMLOCKCLEAR:
         return VK_NUMLOCK;
     case SDL_SCANCODE_APPLICATION:
-        return kVkApplications;
+        return VK_APPS;
     case SDL_SCANCODE_KP_EQUALS:
-        return kVkSeparator;
+        return VK_SEPARATOR;
     case SDL_SCANCODE_LCTRL:
     case SDL_SCANCODE_RCTRL:
         return VK_CONTROL;
@@ -176,9 +166,9 @@ uint32_t KeyByPlace(SDL_Scancode scancode) {
     case SDL_SCANCODE_RALT:
         return VK_MENU;
     case SDL_SCANCODE_LGUI:
-        return kVkLeftLogoKey;
+        return VK_LWIN;
     case SDL_SCANCODE_RGUI:
-        return kVkRightLogoKey;
+        return VK_RWIN;
     default:
         return 0;
     }
@@ -186,21 +176,21 @@ uint32_t KeyByPlace(SDL_Scancode scancode) {
 
 } // namespace
 
-uint32_t VirtualKeyFromSdl(SDL_Keycode key, SDL_Scancode scancode) {
-    if (const uint32_t pad = NumericPadKey(scancode)) return pad;
+KeyCode VirtualKeyFromSdl(SDL_Keycode key, SDL_Scancode scancode) {
+    if (const KeyCode pad = NumericPadKey(scancode)) return pad;
     if (key >= SDLK_a && key <= SDLK_z) return 'A' + (key - SDLK_a);
     // The digit row gives its digits whatever the layout puts on it, shifted or not.
     if (scancode >= SDL_SCANCODE_1 && scancode <= SDL_SCANCODE_9)
         return '1' + (scancode - SDL_SCANCODE_1);
     if (scancode == SDL_SCANCODE_0) return '0';
-    if (const uint32_t punctuation = PunctuationKey(key)) return punctuation;
+    if (const KeyCode punctuation = PunctuationKey(key)) return punctuation;
     // A letter key of a layout that types no Latin letter on it (Cyrillic, accented letters)
     // and every key without a character: by place.
     return KeyByPlace(scancode);
 }
 
-uint8_t ControlCharacterForKey(uint32_t virtualKey) {
-    switch (virtualKey) {
+uint8_t ControlCharacterForKey(KeyCode key) {
+    switch (key) {
     case VK_ESCAPE:
         return kEscapeCharacter;
     case VK_RETURN:

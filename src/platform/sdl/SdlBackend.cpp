@@ -13,10 +13,8 @@
 
 #include "platform/ddraw.h"
 #include "platform/sdl/Cp1251.h"
-#include "platform/sdl/KeyMap.h"
 #include "platform/sdl/SdlInput.h"
 #include "platform/sdl/SdlPresenter.h"
-#include "platform/winapi.h"
 
 namespace {
 
@@ -213,10 +211,9 @@ PixelFormat SdlBackend::DisplayFormat() const {
     return kFormat565;
 }
 
-void SdlBackend::PumpEvents(std::vector<Msg>& out) {
+void SdlBackend::PumpEvents(std::vector<BackendEvent>& out) {
     State& s = *state_;
     if (!s.videoStarted) return;
-    const size_t first = out.size();
     SDL_PumpEvents();
     // Only what is queued now: a key-down and the text it typed are queued together, so the
     // translation sees both in this batch.
@@ -236,15 +233,6 @@ void SdlBackend::PumpEvents(std::vector<Msg>& out) {
         if (count < kEventBatch) break;
     }
     s.input.Flush(out);
-    for (size_t i = first; i < out.size(); ++i) {
-        const Msg& msg = out[i];
-        // Composed text has no key behind it that could ever be released.
-        if (msg.wParam == kVkProcessKey) continue;
-        if (msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN)
-            RecordKeyState(msg.wParam, true);
-        else if (msg.message == WM_KEYUP || msg.message == WM_SYSKEYUP)
-            RecordKeyState(msg.wParam, false);
-    }
 }
 
 void SdlBackend::Present(const uint16_t* pixels, int width, int height,

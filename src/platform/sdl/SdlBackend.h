@@ -1,5 +1,5 @@
 // The backend players run: an SDL2 window shown full-screen at a logical 800 × 600, its
-// input turned into window messages, and the SDL audio device.
+// input turned into the backend's events, and the SDL audio device.
 #pragma once
 
 #include <memory>
@@ -14,7 +14,7 @@ class SdlBackend : public Backend {
     bool CreateMainWindow(const std::string& title) override;
     bool SetDisplayMode(int width, int height, int bitsPerPixel) override;
     PixelFormat DisplayFormat() const override;
-    void PumpEvents(std::vector<Msg>& out) override;
+    void PumpEvents(std::vector<BackendEvent>& out) override;
     void Present(const uint16_t* pixels, int width, int height,
                  const std::vector<Rect>& changed) override;
     uint32_t RefreshMicros() const override;

@@ -1,10 +1,9 @@
-// SDL events -> window messages: pointer, buttons, wheel, keys with their characters, focus
-// and close.
+// SDL events -> the backend's events: pointer, buttons, wheel, keys with their characters,
+// focus and close.
 #include "platform/sdl/SdlInput.h"
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <string>
 
 #include "platform/sdl/Cp1251.h"
@@ -12,21 +11,21 @@
 
 namespace {
 
-// lParam of key messages: a repeat count of one; bit 30 = the key was already down;
-// bit 31 = the key is being released.
-constexpr int32_t kKeyRepeatCountOne = 1;
-constexpr uint32_t kKeyWasDown = 1u << 30;
-constexpr uint32_t kKeyReleasing = 1u << 31;
-
 constexpr int kLowestCharacter = 0x20; // text events never carry control characters
-constexpr uint32_t kVkF10 = VK_F1 + 9;
 
-bool IsSystemKeyMessage(uint32_t virtualKey, uint16_t modifiers) {
-    // Keys pressed with the left Alt (and no Ctrl) and F10 are the system's: the engine
-    // expects them as system keys, never as a mode's hot keys. The right Alt is left alone: on most layouts
-    // that type more than ASCII it is the key that reaches the extra characters.
-    const bool altOnly = (modifiers & KMOD_LALT) && !(modifiers & KMOD_CTRL);
-    return altOnly || virtualKey == kVkF10;
+uint8_t ModifiersFromSdl(uint16_t mod) {
+    uint8_t modifiers = 0;
+    if (mod & KMOD_SHIFT) modifiers |= kShiftHeld;
+    if (mod & KMOD_CTRL) modifiers |= kCtrlHeld;
+    if (mod & KMOD_LALT) modifiers |= kMenuAltHeld;
+    return modifiers;
+}
+
+uint8_t HeldButtonsFromSdl(uint32_t state) {
+    uint8_t held = 0;
+    if (state & SDL_BUTTON_LMASK) held |= kLeftHeld;
+    if (state & SDL_BUTTON_RMASK) held |= kRightHeld;
+    return held;
 }
 
 } // namespace
@@ -35,25 +34,13 @@ Point ClampToFrame(int x, int y, int width, int height) {
     return {std::clamp(x, 0, std::max(0, width - 1)), std::clamp(y, 0, std::max(0, height - 1))};
 }
 
-int WheelDelta(int notches) {
-    const int most = std::numeric_limits<int16_t>::max() / WHEEL_DELTA;
-    return std::clamp(notches, -most, most) * WHEEL_DELTA;
-}
-
 void SdlInputTranslator::SetFrameSize(int width, int height) {
     frameWidth_ = width;
     frameHeight_ = height;
     pointer_ = ClampToFrame(pointer_.x, pointer_.y, width, height);
 }
 
-Msg SdlInputTranslator::MouseMessage(uint32_t message) const {
-    uint32_t wParam = buttons_;
-    if (modifiers_ & KMOD_SHIFT) wParam |= MK_SHIFT;
-    if (modifiers_ & KMOD_CTRL) wParam |= MK_CONTROL;
-    return {kNoWindow, message, wParam, MakeLParam(pointer_.x, pointer_.y), 0};
-}
-
-void SdlInputTranslator::Translate(const SDL_Event& event, std::vector<Msg>& out) {
+void SdlInputTranslator::Translate(const SDL_Event& event, std::vector<BackendEvent>& out) {
     if (event.type == SDL_TEXTINPUT) {
         TranslateText(event.text.text, out);
         return;
@@ -64,142 +51,136 @@ void SdlInputTranslator::Translate(const SDL_Event& event, std::vector<Msg>& out
     case SDL_KEYUP:
         TranslateKey(event.key, out);
         break;
-    case SDL_MOUSEMOTION: {
-        pointer_ = ClampToFrame(event.motion.x, event.motion.y, frameWidth_, frameHeight_);
-        buttons_ = 0;
-        if (event.motion.state & SDL_BUTTON_LMASK) buttons_ |= MK_LBUTTON;
-        if (event.motion.state & SDL_BUTTON_RMASK) buttons_ |= MK_RBUTTON;
-        out.push_back(MouseMessage(WM_MOUSEMOVE));
+    case SDL_MOUSEMOTION:
+        TranslateMotion(event.motion, out);
         break;
-    }
     case SDL_MOUSEBUTTONDOWN:
-    case SDL_MOUSEBUTTONUP: {
-        const SDL_MouseButtonEvent& button = event.button;
-        uint32_t bit = 0;
-        uint32_t message = 0;
-        const bool down = event.type == SDL_MOUSEBUTTONDOWN;
-        if (button.button == SDL_BUTTON_LEFT) {
-            bit = MK_LBUTTON;
-            message = down ? WM_LBUTTONDOWN : WM_LBUTTONUP;
-        } else if (button.button == SDL_BUTTON_RIGHT) {
-            bit = MK_RBUTTON;
-            message = down ? WM_RBUTTONDOWN : WM_RBUTTONUP;
-        } else {
-            break; // the engine knows two buttons
-        }
-        pointer_ = ClampToFrame(button.x, button.y, frameWidth_, frameHeight_);
-        buttons_ = down ? (buttons_ | bit) : (buttons_ & ~bit);
-        out.push_back(MouseMessage(message));
+    case SDL_MOUSEBUTTONUP:
+        TranslateButton(event.button, out);
         break;
-    }
-    case SDL_MOUSEWHEEL: {
-        const float sign = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f;
-        // A smooth wheel reports parts of a notch; they add up to whole notches here.
-        float scrolled =
-            event.wheel.preciseY != 0.0f ? event.wheel.preciseY : static_cast<float>(event.wheel.y);
-        wheelRemainder_ += sign * scrolled;
-        const float whole = std::trunc(wheelRemainder_);
-        wheelRemainder_ -= whole;
-        if (whole == 0.0f) break;
-        Msg wheel = MouseMessage(WM_MOUSEWHEEL);
-        const auto delta = static_cast<uint16_t>(WheelDelta(static_cast<int>(whole)));
-        wheel.wParam |= static_cast<uint32_t>(delta) << 16;
-        out.push_back(wheel);
+    case SDL_MOUSEWHEEL:
+        TranslateWheel(event.wheel, out);
         break;
-    }
     case SDL_WINDOWEVENT:
         TranslateWindowEvent(event.window, out);
         break;
     case SDL_QUIT:
-        Destroy(out);
+        Close(out);
         break;
     default:
         break;
     }
 }
 
-void SdlInputTranslator::TranslateKey(const SDL_KeyboardEvent& key, std::vector<Msg>& out) {
-    modifiers_ = key.keysym.mod;
-    const uint32_t virtualKey = VirtualKeyFromSdl(key.keysym.sym, key.keysym.scancode);
-    if (virtualKey == 0) return;
-    const bool down = key.type == SDL_KEYDOWN;
-    // The left Alt's own press and release count as the system's, whatever the state says
-    // after its release.
-    const bool system =
-        IsSystemKeyMessage(virtualKey, modifiers_) || key.keysym.scancode == SDL_SCANCODE_LALT;
-    Msg msg{kNoWindow, 0, virtualKey, 0, 0};
-    if (down) {
-        msg.message = system ? WM_SYSKEYDOWN : WM_KEYDOWN;
-        msg.lParam = kKeyRepeatCountOne | (key.repeat ? static_cast<int32_t>(kKeyWasDown) : 0);
-        if (!system) msg.character = ControlCharacterForKey(virtualKey);
-        // Alt+F4 closes the window; the window manager usually gets there first, through a
-        // close event.
-        if (virtualKey == VK_F4 && (modifiers_ & KMOD_ALT)) {
-            out.push_back(msg);
-            Destroy(out);
-            return;
-        }
-        heldKeyDown_ = msg;
-    } else {
-        msg.message = system ? WM_SYSKEYUP : WM_KEYUP;
-        msg.lParam = static_cast<int32_t>(kKeyReleasing | kKeyWasDown | kKeyRepeatCountOne);
-        out.push_back(msg);
+void SdlInputTranslator::TranslateKey(const SDL_KeyboardEvent& key,
+                                      std::vector<BackendEvent>& out) {
+    modifiers_ = ModifiersFromSdl(key.keysym.mod);
+    const KeyCode code = VirtualKeyFromSdl(key.keysym.sym, key.keysym.scancode);
+    if (code == 0) return;
+    // The left Alt's own release no longer shows in the modifier state, yet it is as much the
+    // menu's as its press.
+    uint8_t modifiers = modifiers_;
+    if (key.keysym.scancode == SDL_SCANCODE_LALT) modifiers |= kMenuAltHeld;
+    if (key.type == SDL_KEYUP) {
+        out.push_back(BackendEvent::KeyUp(code, modifiers));
+        return;
     }
+    const BackendEvent down =
+        BackendEvent::KeyDown(code, ControlCharacterForKey(code), modifiers, key.repeat != 0);
+    // Alt+F4 closes the window; the window manager usually gets there first, through a close
+    // event.
+    if (code == VK_F4 && (key.keysym.mod & KMOD_ALT)) {
+        out.push_back(down);
+        Close(out);
+        return;
+    }
+    heldKeyDown_ = down;
 }
 
-void SdlInputTranslator::TranslateText(const char* utf8, std::vector<Msg>& out) {
+void SdlInputTranslator::TranslateText(const char* utf8, std::vector<BackendEvent>& out) {
     std::string text = Utf8ToCp1251(utf8);
     std::erase_if(text, [](char c) { return static_cast<uint8_t>(c) < kLowestCharacter; });
     auto next = text.begin();
     if (heldKeyDown_) {
-        Msg key = *heldKeyDown_;
+        BackendEvent key = *heldKeyDown_;
         heldKeyDown_.reset();
         // Alt with a letter types nothing.
-        if (key.message == WM_SYSKEYDOWN) next = text.end();
+        if (IsMenuKey(key.key, key.modifiers)) next = text.end();
         if (key.character == 0 && next != text.end()) key.character = static_cast<uint8_t>(*next++);
         out.push_back(key);
     }
-    for (; next != text.end(); ++next)
-        out.push_back({kNoWindow, WM_KEYDOWN, kVkProcessKey, kKeyRepeatCountOne,
-                       static_cast<uint8_t>(*next)});
+    for (; next != text.end(); ++next) out.push_back(BackendEvent::Text(static_cast<uint8_t>(*next)));
 }
 
-void SdlInputTranslator::Flush(std::vector<Msg>& out) {
+void SdlInputTranslator::Flush(std::vector<BackendEvent>& out) {
     if (!heldKeyDown_) return;
     out.push_back(*heldKeyDown_);
     heldKeyDown_.reset();
 }
 
+void SdlInputTranslator::TranslateMotion(const SDL_MouseMotionEvent& motion,
+                                         std::vector<BackendEvent>& out) {
+    pointer_ = ClampToFrame(motion.x, motion.y, frameWidth_, frameHeight_);
+    buttons_ = HeldButtonsFromSdl(motion.state);
+    out.push_back(BackendEvent::PointerMoved(pointer_, buttons_, modifiers_));
+}
+
+void SdlInputTranslator::TranslateButton(const SDL_MouseButtonEvent& button,
+                                         std::vector<BackendEvent>& out) {
+    PointerButton which = PointerButton::Left;
+    uint8_t bit = kLeftHeld;
+    if (button.button == SDL_BUTTON_RIGHT) {
+        which = PointerButton::Right;
+        bit = kRightHeld;
+    } else if (button.button != SDL_BUTTON_LEFT) {
+        return; // the engine knows two buttons
+    }
+    const bool down = button.type == SDL_MOUSEBUTTONDOWN;
+    pointer_ = ClampToFrame(button.x, button.y, frameWidth_, frameHeight_);
+    buttons_ = down ? (buttons_ | bit) : (buttons_ & ~bit);
+    out.push_back(BackendEvent::Button(which, down, pointer_, buttons_, modifiers_));
+}
+
+void SdlInputTranslator::TranslateWheel(const SDL_MouseWheelEvent& wheel,
+                                        std::vector<BackendEvent>& out) {
+    const float sign = wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f;
+    // A smooth wheel reports parts of a notch; they add up to whole notches here.
+    const float scrolled = wheel.preciseY != 0.0f ? wheel.preciseY : static_cast<float>(wheel.y);
+    wheelRemainder_ += sign * scrolled;
+    const float whole = std::trunc(wheelRemainder_);
+    wheelRemainder_ -= whole;
+    if (whole == 0.0f) return;
+    out.push_back(BackendEvent::Wheel(static_cast<int>(whole), pointer_, buttons_, modifiers_));
+}
+
 void SdlInputTranslator::TranslateWindowEvent(const SDL_WindowEvent& window,
-                                              std::vector<Msg>& out) {
+                                              std::vector<BackendEvent>& out) {
     switch (window.event) {
     case SDL_WINDOWEVENT_FOCUS_GAINED:
-        Activate(true, out);
+        Focus(true, out);
         break;
     case SDL_WINDOWEVENT_FOCUS_LOST:
-        Activate(false, out);
+        Focus(false, out);
         break;
     case SDL_WINDOWEVENT_CLOSE:
-        Destroy(out);
+        Close(out);
         break;
     default:
         break;
     }
 }
 
-void SdlInputTranslator::Activate(bool active, std::vector<Msg>& out) {
+void SdlInputTranslator::Focus(bool gained, std::vector<BackendEvent>& out) {
     // SDL may repeat a focus event (a fullscreen window is shown, then raised); the engine
     // hears only the changes.
-    if (active == active_) return;
-    active_ = active;
-    out.push_back({kNoWindow, WM_ACTIVATE,
-                   active ? static_cast<uint32_t>(WA_ACTIVE) : static_cast<uint32_t>(WA_INACTIVE),
-                   0, 0});
+    if (gained == active_) return;
+    active_ = gained;
+    out.push_back(BackendEvent::Focus(gained));
 }
 
-void SdlInputTranslator::Destroy(std::vector<Msg>& out) {
+void SdlInputTranslator::Close(std::vector<BackendEvent>& out) {
     // A close comes as a window event and again as a quit event; the window goes once.
-    if (destroyed_) return;
-    destroyed_ = true;
-    out.push_back({kNoWindow, WM_DESTROY, 0, 0, 0});
+    if (closed_) return;
+    closed_ = true;
+    out.push_back(BackendEvent::CloseRequested());
 }
