@@ -2,6 +2,7 @@
 #include "display/DxUse.h"
 
 #include "display/ProgramHooks.h"
+#include "platform/Backend.h"
 #include "platform/gdi.h"
 #include "platform/kernel.h"
 #include "services/ControlFiles.h"
@@ -28,6 +29,7 @@ constexpr uint32_t kRestorePauseMs = 50;
 constexpr char kErrorReport[] = "Error.rep";
 // A frame's time when no display paces the waits (60 frames a second).
 constexpr uint32_t kFrameWithoutDisplayMs = 16;
+constexpr uint32_t kMicrosPerMs = 1000;
 } // namespace
 
 void InitDisplayUnit() {
@@ -141,6 +143,13 @@ void DxWaitForNextFrame() {
     else
         Sleep(kFrameWithoutDisplayMs);
 }
+
+uint32_t DxRefreshMs() {
+    const uint32_t micros = CurrentBackend().RefreshMicros();
+    return micros == 0 ? kFrameWithoutDisplayMs : (micros + kMicrosPerMs - 1) / kMicrosPerMs;
+}
+
+uint64_t DxScreenChanges() { return DDraw ? DDraw->ChangeCount() : 0; }
 
 uint32_t MsTimer() {
     uint64_t frequency = 0, counter = 0;

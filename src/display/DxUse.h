@@ -50,6 +50,10 @@ uint32_t MsTimer();
 // Sleeps until the next display refresh and shows what changed: every pass of a loop that
 // waits for time to pass ends here, so waiting costs no processor time.
 void DxWaitForNextFrame();
+// One display refresh in whole milliseconds (rounded up).
+uint32_t DxRefreshMs();
+// How many times the visible screen has changed so far; equal counts mean it stood still.
+uint64_t DxScreenChanges();
 
 // ---- Program end ----
 // Writes the log line, the error report for a non-empty message (also on standard error), stops

@@ -45,8 +45,15 @@ WindowHandle StartProgramBody(const std::string& programFolder, const tProgramSt
 void RunMainLoop() {
     try {
         for (;;) {
+            const uint64_t changesBefore = DxScreenChanges();
             ProcessMessages();
-            Sleep(kMainLoopSleepMs);
+            // A pass that left the screen as it was (a menu waiting for the player) waits for
+            // input or the next refresh instead: a still screen then costs one wake-up per
+            // refresh rather than two hundred a second, and input is taken the moment it comes.
+            if (DxScreenChanges() == changesBefore)
+                WaitForInput(DxRefreshMs());
+            else
+                Sleep(kMainLoopSleepMs);
         }
     } catch (...) {
         DxClose("Internal error");

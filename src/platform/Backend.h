@@ -53,6 +53,9 @@ class Backend {
     virtual uint64_t PerformanceFrequency() const = 0;
     virtual uint32_t TickCount() = 0;
     virtual void Sleep(uint32_t milliseconds) = 0;
+    // Sleeps until the OS has an event for the window or `milliseconds` have passed, whichever
+    // comes first; the event itself stays for the next PumpEvents.
+    virtual void WaitForEvents(uint32_t milliseconds) = 0;
 
     // Opens the audio device; the callback runs on the backend's audio thread (sdl) or in step
     // with the virtual clock (headless). Returns false when there is no usable device.

@@ -216,6 +216,7 @@ void DirectDraw::AddChange(const Rect& area) {
     Rect merged{std::max(area.left, 0), std::max(area.top, 0), std::min(area.right, modeWidth_),
                 std::min(area.bottom, modeHeight_)};
     if (merged.Empty()) return;
+    ++changeCount_;
     for (size_t i = 0; i < dirty_.size();) {
         if (Touching(dirty_[i], merged)) {
             merged = Union(merged, dirty_[i]);

@@ -205,6 +205,9 @@ class DirectDraw {
     void PresentPendingFrame();
     // The areas of the primary surface changed since the last present.
     const std::vector<Rect>& PendingChanges() const { return dirty_; }
+    // How many changes of the primary surface there have been so far: equal counts mean the
+    // screen stood still in between.
+    uint64_t ChangeCount() const { return changeCount_; }
 
     // Tests: the next `count` calls of Restore fail even while active.
     void FailNextRestores(int count) { failRestores_ = count; }
@@ -224,6 +227,7 @@ class DirectDraw {
     bool active_ = true;
     int failRestores_ = 0;
     std::vector<Rect> dirty_;
+    uint64_t changeCount_ = 0;
     uint64_t nextPresentMicros_ = 0; // the earliest time the next present may happen
     uint64_t lastBlankMicros_ = 0;   // the refresh the last wait for one ended at
     std::vector<DirectDrawSurface*> surfaces_;

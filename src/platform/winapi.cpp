@@ -11,6 +11,7 @@
 #include "platform/Backend.h"
 #include "platform/Signals.h"
 #include "platform/ddraw.h"
+#include "platform/kernel.h"
 
 namespace {
 
@@ -158,6 +159,16 @@ bool PeekMessage(Msg& msg, uint32_t removeFlags) {
     msg = state.queue.front();
     if (removeFlags & PM_REMOVE) state.queue.pop_front();
     return true;
+}
+
+void WaitForInput(uint32_t milliseconds) {
+    if (!State().queue.empty()) return;
+    DirectDraw* display = CurrentDirectDraw();
+    if (display && !display->PendingChanges().empty()) {
+        Sleep(milliseconds);
+        return;
+    }
+    CurrentBackend().WaitForEvents(milliseconds);
 }
 
 bool TranslateMessage(const Msg& msg) {

@@ -73,6 +73,10 @@ Msg MessageFor(const BackendEvent& event);
 
 // Takes the oldest waiting message (asking the backend for new OS events when none waits).
 bool PeekMessage(Msg& msg, uint32_t removeFlags);
+// Sleeps until input arrives or `milliseconds` pass, returning at once when a message already
+// waits. A frame drawn but not yet shown keeps its turn: the wait is then a plain sleep, which
+// shows it when its time comes.
+void WaitForInput(uint32_t milliseconds);
 // Posts the WM_CHAR a key press produces; it is taken before the input already waiting.
 bool TranslateMessage(const Msg& msg);
 // Hands the message to the window's procedure.

@@ -46,4 +46,39 @@ TEST(Waits, StartUpAndAModalQuestionSleepWhileTheyWait) {
     EXPECT_GT(SleptShare(notes[1]), 0.8) << notes[1];
 }
 
+// A menu that nobody touches draws nothing; the program then waits for input or the next
+// refresh instead of waking two hundred times a second, and input that comes during such a wait
+// is taken the moment it comes.
+TEST(Waits, AStillMenuWakesOncePerRefreshAndTakesInputTheMomentItComes) {
+    TempFolder folder;
+    PrepareProgramFolder(folder);
+    const ChildRun run = RunGame(folder, [](HeadlessBackend& backend) {
+        WhenCurrent(backend, StartMenuMode, [&backend] {
+            // Past the menu's fade-in, well before the demonstration starts.
+            backend.At(backend.NowMs() + 1000, [&backend] {
+                const int pumps = backend.PumpCount();
+                backend.At(backend.NowMs() + 1000, [&backend, pumps] {
+                    Note("pumps " + std::to_string(backend.PumpCount() - pumps));
+                    const uint32_t moveAt = backend.NowMs() + 7;
+                    backend.At(moveAt, [&backend] { backend.PostMouseMove(400, 300); });
+                    backend.At(moveAt + 100, [&backend, moveAt] {
+                        Note("taken " + std::to_string(backend.LastEventsTakenMicros() -
+                                                       uint64_t{moveAt} * 1000));
+                        backend.PostClose();
+                    });
+                });
+            });
+        });
+    });
+    ASSERT_EQ(run.exitCode, 0);
+    const std::vector<std::string> notes = Notes(folder);
+    ASSERT_EQ(notes.size(), 2u) << ReadTextFile(folder / "notes.txt");
+    int pumps = 0;
+    ASSERT_EQ(std::sscanf(notes[0].c_str(), "pumps %d", &pumps), 1) << notes[0];
+    // Sixty refreshes a second, each pass asking for events a few times.
+    EXPECT_LE(pumps, 3 * 61) << notes[0];
+    EXPECT_GE(pumps, 60) << "the menu must still run every refresh: " << notes[0];
+    EXPECT_EQ(notes[1], "taken 0");
+}
+
 } // namespace

@@ -144,3 +144,28 @@ TEST_F(WindowQueueTest, LosingTheFocusTakesVideoMemoryAwayBeforeTheEngineHearsOf
 }
 
 } // namespace
+
+TEST_F(WindowQueueTest, WaitingForInputEndsWhenInputArrivesAndNeverBefore) {
+    // Input that comes in the middle of the wait is taken the moment it comes.
+    const uint64_t start = backend->NowMicros();
+    backend->At(backend->NowMs() + 7, [this] { backend->PostKey('A', 'a'); });
+    backend->At(backend->NowMs() + 3, [] {}); // an action that brings no input goes unnoticed
+    WaitForInput(17);
+    EXPECT_EQ(backend->NowMicros() - start, 7000u - (start % 1000));
+    ASSERT_EQ(TakeAll().size(), 2u) << "the key down and its release";
+
+    // Without input the whole time passes, asleep.
+    const uint64_t quiet = backend->NowMicros();
+    const uint64_t sleptBefore = backend->SleptMicros();
+    WaitForInput(17);
+    EXPECT_EQ(backend->NowMicros() - quiet, 17000u);
+    EXPECT_EQ(backend->SleptMicros() - sleptBefore, 17000u);
+
+    // Input already waiting ends the wait before it starts.
+    backend->PostKey('B', 'b');
+    Msg msg;
+    ASSERT_TRUE(PeekMessage(msg, PM_NOREMOVE));
+    const uint64_t waiting = backend->NowMicros();
+    WaitForInput(17);
+    EXPECT_EQ(backend->NowMicros(), waiting);
+}

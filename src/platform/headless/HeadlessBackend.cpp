@@ -93,6 +93,8 @@ bool HeadlessBackend::SetDisplayMode(int width, int height, int bitsPerPixel) {
 
 void HeadlessBackend::PumpEvents(std::vector<BackendEvent>& out) {
     RunDueActions();
+    ++pumpCount_;
+    if (!pending_.empty()) lastEventsTakenMicros_ = nowMicros_;
     out.insert(out.end(), pending_.begin(), pending_.end());
     pending_.clear();
 }
@@ -129,6 +131,21 @@ void HeadlessBackend::Sleep(uint32_t milliseconds) {
     if (milliseconds > 0) sleptMicros_ += micros;
     Advance(micros);
     RunDueActions();
+}
+
+void HeadlessBackend::WaitForEvents(uint32_t milliseconds) {
+    // Input only ever arrives from scripted actions, so the wait runs the clock from one action
+    // to the next and ends at the first that leaves input behind.
+    const uint64_t end = nowMicros_ + static_cast<uint64_t>(milliseconds) * kMicrosPerMs;
+    RunDueActions();
+    while (pending_.empty() && nowMicros_ < end) {
+        uint64_t next = end;
+        for (const Scheduled& action : scheduled_)
+            if (action.atMicros > nowMicros_) next = std::min(next, action.atMicros);
+        sleptMicros_ += next - nowMicros_;
+        Advance(next - nowMicros_);
+        RunDueActions();
+    }
 }
 
 bool HeadlessBackend::OpenAudio(const AudioSpec& wanted, AudioSpec& obtained,

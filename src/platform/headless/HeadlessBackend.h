@@ -64,6 +64,9 @@ class HeadlessBackend : public Backend {
     // What the program showed and asked for.
     const std::vector<uint16_t>& LastPresentedFrame() const { return lastFrame_; }
     int PresentCount() const { return presentCount_; }
+    // How often the program asked for events, and when it last received some (virtual µs).
+    int PumpCount() const { return pumpCount_; }
+    uint64_t LastEventsTakenMicros() const { return lastEventsTakenMicros_; }
     // The areas the last present said had changed.
     const std::vector<Rect>& LastChangedAreas() const { return lastChanged_; }
     Point PointerPosition() const { return pointer_; }
@@ -95,6 +98,7 @@ class HeadlessBackend : public Backend {
     uint64_t PerformanceFrequency() const override { return 1000000; }
     uint32_t TickCount() override;
     void Sleep(uint32_t milliseconds) override;
+    void WaitForEvents(uint32_t milliseconds) override;
     bool OpenAudio(const AudioSpec& wanted, AudioSpec& obtained, AudioCallback callback) override;
     void CloseAudio() override;
     void LockAudio() override {}
@@ -119,6 +123,8 @@ class HeadlessBackend : public Backend {
     std::vector<BackendEvent> pending_;
     std::vector<uint16_t> lastFrame_;
     int presentCount_ = 0;
+    int pumpCount_ = 0;
+    uint64_t lastEventsTakenMicros_ = 0;
     uint64_t sleptMicros_ = 0;
     std::vector<Rect> lastChanged_;
     Point pointer_{};

@@ -305,6 +305,16 @@ void SdlBackend::Sleep(uint32_t milliseconds) {
     SDL_Delay(milliseconds);
 }
 
+void SdlBackend::WaitForEvents(uint32_t milliseconds) {
+    if (!state_->videoStarted) {
+        SDL_Delay(milliseconds);
+        return;
+    }
+    // With no event to fill in, SDL only waits (on the display connection, not by polling) and
+    // leaves what arrived in its queue.
+    SDL_WaitEventTimeout(nullptr, static_cast<int>(milliseconds));
+}
+
 bool SdlBackend::OpenAudio(const AudioSpec& wanted, AudioSpec& obtained, AudioCallback callback) {
     State& s = *state_;
     if (!callback || wanted.channels <= 0) return false;

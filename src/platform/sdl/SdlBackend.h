@@ -28,6 +28,7 @@ class SdlBackend : public Backend {
     uint64_t PerformanceFrequency() const override;
     uint32_t TickCount() override;
     void Sleep(uint32_t milliseconds) override;
+    void WaitForEvents(uint32_t milliseconds) override;
     bool OpenAudio(const AudioSpec& wanted, AudioSpec& obtained, AudioCallback callback) override;
     void CloseAudio() override;
     void LockAudio() override;
