@@ -1,6 +1,10 @@
 // The process-wide backend: installed once, the sdl one unless a test installed another.
 #include "platform/Backend.h"
 
+#include <unistd.h>
+
+#include <cstdio>
+
 #include "platform/sdl/SdlBackend.h"
 
 namespace {
@@ -8,6 +12,9 @@ std::unique_ptr<Backend>& Installed() {
     static std::unique_ptr<Backend> backend;
     return backend;
 }
+
+void (*displayLostHandler)() = nullptr;
+bool displayLostOnce = false;
 } // namespace
 
 Backend& CurrentBackend() {
@@ -19,3 +26,15 @@ Backend& CurrentBackend() {
 void InstallBackend(std::unique_ptr<Backend> backend) { Installed() = std::move(backend); }
 
 bool BackendInstalled() { return Installed() != nullptr; }
+
+void SetDisplayLostHandler(void (*handler)()) { displayLostHandler = handler; }
+
+void DisplayLost() {
+    if (!displayLostOnce && displayLostHandler) {
+        displayLostOnce = true;
+        std::fputs("The display connection was lost; the program closes.\n", stderr);
+        displayLostHandler();
+    }
+    std::fflush(nullptr);
+    _exit(kDisplayLostExitCode);
+}

@@ -73,3 +73,12 @@ class Backend {
 Backend& CurrentBackend();
 void InstallBackend(std::unique_ptr<Backend> backend);
 bool BackendInstalled();
+
+// The connection to the display is gone for good (the X server ended with the session or
+// crashed): the program cannot go on, and whatever it would keep must be kept now. The backend
+// that notices calls DisplayLost from wherever it is, possibly inside a call to the OS; the
+// window layer installs the window's closing as the handler, which ends the process. Without
+// a handler, or when the handler itself loses the display again, the process ends at once.
+constexpr int kDisplayLostExitCode = 1;
+void SetDisplayLostHandler(void (*handler)());
+[[noreturn]] void DisplayLost();

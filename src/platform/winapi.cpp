@@ -148,6 +148,11 @@ WindowHandle CreateWindow(const std::string& title, WindowProc windowProc) {
     InstallCloseSignals();
     state.windowProc = windowProc;
     state.window = 1;
+    // Losing the display closes the window at once: nothing can wait for the queue any more.
+    SetDisplayLostHandler([] {
+        WindowState& closing = State();
+        DispatchMessage({closing.window, WM_DESTROY, 0, 0, 0});
+    });
     return state.window;
 }
 

@@ -3,6 +3,7 @@
 #include "platform/sdl/SdlBackend.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -144,10 +145,40 @@ struct SdlBackend::State {
     }
 };
 
+namespace {
+
+// Set once the X server is gone: from then on every call into the video side would fail or
+// block, so the way out leaves it alone.
+bool displayConnectionLost = false;
+
+// Xlib calls this when the connection to the X server breaks; its own handler would end the
+// process with exit(), whose clean-up then waits for the dead server for ever and leaves the game
+// in progress unsaved.
+int XConnectionLost(void* /*display*/) {
+    displayConnectionLost = true;
+    DisplayLost();
+}
+
+// The X library is the one SDL already loaded; nothing is linked for it. Other video drivers
+// keep their own behaviour.
+void WatchXConnection() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver || std::strcmp(driver, "x11") != 0) return;
+    void* xlib = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
+    if (!xlib) return;
+    using IOErrorHandler = int (*)(void*);
+    using SetIOErrorHandler = IOErrorHandler (*)(IOErrorHandler);
+    if (auto set = reinterpret_cast<SetIOErrorHandler>(dlsym(xlib, "XSetIOErrorHandler")))
+        set(XConnectionLost);
+}
+
+} // namespace
+
 SdlBackend::SdlBackend() : state_(std::make_unique<State>()) {}
 
 SdlBackend::~SdlBackend() {
     CloseAudio();
+    if (displayConnectionLost) return;
     state_->DestroyVideo();
     SDL_Quit();
 }
@@ -165,6 +196,7 @@ bool SdlBackend::CreateMainWindow(const std::string& title) {
             return false;
         }
         s.videoStarted = true;
+        WatchXConnection();
     }
     // The frame is scaled to the screen; smoothing reads better than uneven pixel doubling.
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
@@ -370,8 +402,10 @@ void SdlBackend::UnlockAudio() {
 
 void SdlBackend::ExitProcess(int code) {
     CloseAudio();
-    state_->DestroyVideo();
-    SDL_Quit();
+    if (!displayConnectionLost) {
+        state_->DestroyVideo();
+        SDL_Quit();
+    }
     std::cout.flush();
     std::cerr.flush();
     std::fflush(nullptr);
