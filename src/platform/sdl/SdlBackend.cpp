@@ -37,6 +37,9 @@ void ReportSdlError(const char* what) {
 constexpr const char* kPresentVariable = "PELLORIN_PRESENT";
 constexpr int kFallbackRefreshHz = 60;
 constexpr uint32_t kMicrosPerSecond = 1000000;
+// Where SDL cannot sleep until an event comes, the longest a wait sleeps before input is looked
+// for again.
+constexpr uint32_t kPollingWaitMs = 5;
 
 PresentPath RequestedPresentPath() {
     const char* value = std::getenv(kPresentVariable);
@@ -50,6 +53,8 @@ PresentPath RequestedPresentPath() {
 
 struct SdlBackend::State {
     bool videoStarted = false;
+    // The video driver lets SDL sleep until an event comes; the others only poll.
+    bool eventsWaitable = false;
     SDL_Window* window = nullptr;
     std::unique_ptr<SdlPresenter> presenter;
     int frameWidth = kDefaultFrameWidth;
@@ -172,6 +177,11 @@ void WatchXConnection() {
         set(XConnectionLost);
 }
 
+bool DriverWaitsForEvents() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return driver && (std::strcmp(driver, "x11") == 0 || std::strcmp(driver, "wayland") == 0);
+}
+
 } // namespace
 
 SdlBackend::SdlBackend() : state_(std::make_unique<State>()) {}
@@ -196,6 +206,7 @@ bool SdlBackend::CreateMainWindow(const std::string& title) {
             return false;
         }
         s.videoStarted = true;
+        s.eventsWaitable = DriverWaitsForEvents();
         WatchXConnection();
     }
     // The frame is scaled to the screen; smoothing reads better than uneven pixel doubling.
@@ -342,8 +353,13 @@ void SdlBackend::WaitForEvents(uint32_t milliseconds) {
         SDL_Delay(milliseconds);
         return;
     }
-    // With no event to fill in, SDL only waits (on the display connection, not by polling) and
-    // leaves what arrived in its queue.
+    if (!state_->eventsWaitable) {
+        // SDL would look for events every millisecond here; a short sleep costs less.
+        SDL_Delay(std::min(milliseconds, kPollingWaitMs));
+        return;
+    }
+    // With no event to fill in, SDL only waits on the display connection and leaves what
+    // arrived in its queue.
     SDL_WaitEventTimeout(nullptr, static_cast<int>(milliseconds));
 }
 
