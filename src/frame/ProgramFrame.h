@@ -20,6 +20,7 @@ struct tProgramStart {
 // deletes a stale "Error.rep" and opens the one window.
 WindowHandle StartProgramBody(const std::string& programFolder, const tProgramStart& start);
 
-// Pumps messages and sleeps 5 ms, for ever; an exception that escapes a pass ends the program
-// with "Internal error".
+// Pumps messages for ever: after a pass that changed the screen it sleeps 5 ms, after one that
+// left it still it waits for input or the next refresh. An exception that escapes a pass ends
+// the program with "Internal error".
 [[noreturn]] void RunMainLoop();
