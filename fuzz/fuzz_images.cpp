@@ -17,8 +17,8 @@
 #include "platform/headless/HeadlessBackend.h"
 #include "platform/kernel.h"
 #include "resources/data5.h"
-#include "script/TestFonts.h"
 #include "services/Ulog.h"
+#include "support/TestFonts.h"
 
 namespace {
 

@@ -16,8 +16,8 @@
 #include "platform/kernel.h"
 #include "resources/data5.h"
 #include "resources/ImageScript.h"
-#include "script/TestFonts.h"
 #include "services/Ulog.h"
+#include "support/TestFonts.h"
 
 namespace {
 
