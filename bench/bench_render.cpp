@@ -8,6 +8,7 @@
 #include <chrono>
 #include <vector>
 
+#include "../tests/support/DisplayUnits.h"
 #include "../tests/support/MainModeFiles.h"
 #include "display/DxUse.h"
 #include "display/UColors.h"
@@ -124,14 +125,8 @@ struct RenderBench {
         }
         CreateDirectory(scratch);
         SetCurrentDirectory(scratch);
-        InitDirectText();
-        CreateLog();
-        BuildGammaTable(0);
-        InitMessages();
-        InitModes();
-        InitDisplayUnit();
-        FirstMode = nullptr;
-        DxInit(CreateWindow("Pellorin", MainWndProc));
+        InitDisplayUnits();
+        DxInit(MakeTestWindow());
         if (runtime.empty()) {
             mainfiles::WriteMainModeFiles();
             mainfiles::RegisterFonts();

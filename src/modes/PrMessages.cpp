@@ -87,7 +87,7 @@ void InitMessages() {
     RightButtonDown = false;
 }
 
-int32_t MainWndProc(WindowHandle window, uint32_t message, uint32_t wParam, int32_t lParam) {
+int32_t MainWndProc(WindowHandle, uint32_t message, uint32_t wParam, int32_t lParam) {
     switch (message) {
     case WM_DESTROY:
         if (ProgramHooks.WindowClosing) ProgramHooks.WindowClosing();
@@ -116,7 +116,7 @@ int32_t MainWndProc(WindowHandle window, uint32_t message, uint32_t wParam, int3
     default:
         break;
     }
-    return DefWindowProc(window, message, wParam, lParam);
+    return 0;
 }
 
 void DispatchInput(uint32_t message, uint32_t wParam, int32_t lParam) {

@@ -191,7 +191,6 @@ int32_t DispatchMessage(const Msg& msg) {
     return state.windowProc(msg.window, msg.message, msg.wParam, msg.lParam);
 }
 
-int32_t DefWindowProc(WindowHandle, uint32_t, uint32_t, int32_t) { return 0; }
 
 void ClearMessageQueue() { State().queue.clear(); }
 

@@ -81,7 +81,6 @@ void WaitForInput(uint32_t milliseconds);
 bool TranslateMessage(const Msg& msg);
 // Hands the message to the window's procedure.
 int32_t DispatchMessage(const Msg& msg);
-int32_t DefWindowProc(WindowHandle window, uint32_t message, uint32_t wParam, int32_t lParam);
 // Drops every waiting window message (for a fresh start in tests).
 void ClearMessageQueue();
 

@@ -11,26 +11,13 @@
 #include "display/DxUse.h"
 #include "display/UColors.h"
 #include "modes/PrMessages.h"
-#include "services/Ulog.h"
 #include "modes/UModes.h"
 #include "platform/headless/HeadlessBackend.h"
 #include "platform/kernel.h"
 #include "resources/data5.h"
+#include "services/Ulog.h"
+#include "support/DisplayUnits.h"
 #include "support/Harness.h"
-
-// The engine's own window set-up, as the program body makes it.
-inline WindowHandle MakeTestWindow() { return CreateWindow("Pellorin", MainWndProc); }
-
-// The units the display needs, initialised as the program body does, in the current folder.
-inline void InitDisplayUnits() {
-    InitDirectText();
-    CreateLog();
-    BuildGammaTable(0);
-    InitMessages();
-    InitModes();
-    InitDisplayUnit();
-    FirstMode = nullptr;
-}
 
 // Scratch folder made current, headless backend installed; StartDisplay runs DxInit.
 class DisplayTest : public ::testing::Test {
