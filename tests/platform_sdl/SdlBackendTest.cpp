@@ -258,4 +258,22 @@ TEST_F(SdlBackendTest, ExitProcessEndsWithTheCodeAfterWritingOutBufferedOutput) 
     EXPECT_EQ(text, "last words");
 }
 
+// With no display to reach and no driver named, SDL would settle on one that shows nothing and
+// the game would run unseen for ever; it must refuse and say why instead.
+TEST(SdlBackendWithoutADisplay, RefusesToOpenAWindowNobodyCanSee) {
+    if (std::ifstream("/dev/dri/card0")) GTEST_SKIP() << "a console display could answer here";
+    unsetenv("SDL_VIDEODRIVER");
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    SdlBackend backend;
+    testing::internal::CaptureStderr();
+    const bool opened = backend.CreateMainWindow("Pellorin");
+    const std::string printed = testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(opened);
+    EXPECT_NE(printed.find("No display to show the window on"), std::string::npos) << printed;
+
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    EXPECT_TRUE(backend.CreateMainWindow("Pellorin")) << "a driver named on purpose is used";
+}
+
 } // namespace

@@ -19,21 +19,38 @@ cleanup() {
 }
 trap cleanup EXIT
 cp -r "$runtime" "$work/runtime"
+rm -f "$work/runtime/Log.txt"
 
-display=:$((200 + $$ % 500))
-Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+fail() {
+    echo "$*" >&2
+    cat "$work/program.log" >&2 2>/dev/null
+    exit 1
+}
+
+# The X server picks a free display number and writes it once it accepts connections; a
+# program started before that would find no display at all.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
 xvfb_pid=$!
-for _ in $(seq 50); do xdotool -v >/dev/null 2>&1 && DISPLAY=$display xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
+for _ in $(seq 300); do [ -s "$work/display" ] && break; sleep 0.1; done
+[ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+display=":$(head -n 1 "$work/display")"
 
 cd "$work/runtime"
 DISPLAY=$display SDL_AUDIODRIVER=dummy ./Pellorin >"$work/program.log" 2>&1 &
 program_pid=$!
-for _ in $(seq 100); do
-    DISPLAY=$display xdotool search --name '^Pellorin$' >/dev/null 2>&1 && break
-    sleep 0.2
+shown=
+for _ in $(seq 300); do
+    DISPLAY=$display xdotool search --name '^Pellorin$' >/dev/null 2>&1 && { shown=1; break; }
+    sleep 0.1
 done
-# Past the init screen, into the start menu.
-sleep 4
+[ -n "$shown" ] || fail "the game's window did not appear"
+# The options window is the last screen loaded before the start menu shows.
+for _ in $(seq 300); do
+    grep -q "Options loading" Log.txt 2>/dev/null && break
+    sleep 0.1
+done
+grep -q "Options loading" Log.txt 2>/dev/null || fail "the game did not reach its start menu"
+sleep 2
 
 kill "$xvfb_pid"
 wait "$xvfb_pid" 2>/dev/null
@@ -43,17 +60,13 @@ for _ in $(seq 50); do
     sleep 0.2
 done
 if kill -0 "$program_pid" 2>/dev/null; then
-    echo "the program still runs 10 s after its display went away" >&2
-    cat "$work/program.log" >&2
-    exit 1
+    fail "the program still runs 10 s after its display went away"
 fi
 wait "$program_pid"
 status=$?
 program_pid=
 if [ "$status" -ne 0 ]; then
-    echo "the program ended with code $status" >&2
-    cat "$work/program.log" >&2
-    exit 1
+    fail "the program ended with code $status"
 fi
 last=$(tail -n 1 "$work/runtime/Log.txt")
 if [ "$last" != "DxClose launched" ]; then

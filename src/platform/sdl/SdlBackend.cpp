@@ -177,6 +177,17 @@ void WatchXConnection() {
         set(XConnectionLost);
 }
 
+// When no display answers, SDL falls back to drivers that show nothing; a game started that way
+// would run unseen and never end. Those drivers serve only whoever names them in SDL_VIDEODRIVER
+// (the tests, the headless checks).
+bool ShowsNothingUnasked() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver || std::getenv("SDL_VIDEODRIVER")) return false;
+    for (const char* unseen : {"offscreen", "dummy", "evdev"})
+        if (std::strcmp(driver, unseen) == 0) return true;
+    return false;
+}
+
 bool DriverWaitsForEvents() {
     const char* driver = SDL_GetCurrentVideoDriver();
     return driver && (std::strcmp(driver, "x11") == 0 || std::strcmp(driver, "wayland") == 0);
@@ -203,6 +214,13 @@ bool SdlBackend::CreateMainWindow(const std::string& title) {
     if (!s.videoStarted) {
         if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
             ReportSdlError("SDL_InitSubSystem(video)");
+            return false;
+        }
+        if (ShowsNothingUnasked()) {
+            std::fputs("No display to show the window on: start the program inside a desktop "
+                       "session (DISPLAY or WAYLAND_DISPLAY set).\n",
+                       stderr);
+            SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
             return false;
         }
         s.videoStarted = true;
