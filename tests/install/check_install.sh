@@ -89,13 +89,7 @@ map="$data/pellorin/Levels/REALWIN.map"
     { echo "the installed editor saved no mission in the player folder" >&2; ls -R "$data" >&2; exit 1; }
 rows=$(ls "$prefix/share/pellorin/Levels"/*.map "$data/pellorin/Levels"/*.map | wc -l)
 row_y=$((100 + 78 + 22 * rows + 11))
-game_steps="$(after_log 'Options loading')"'
-xdotool key n; sleep 1.5
-xdotool mousemove --sync 290 '"$row_y"' click 1; sleep 2
-xdotool key Escape; sleep 1.5
-xdotool key Escape; sleep 1
-xdotool key Return; sleep 2
-'
+game_steps="$(after_log 'Options loading')$("$here/../realwindow/realwin_play_mission_steps.sh" "$row_y")"
 set +e
 "$run_realwindow" --size 800x600 --settle 4 --expect-code 0 --screenshot "$work/third.png" \
     --log "$work/program.log" --before-quit "$game_steps" "${as_player[@]}" "$game"

@@ -272,7 +272,7 @@ TEST(SdlBackendWithoutADisplay, RefusesToOpenAWindowNobodyCanSee) {
     EXPECT_FALSE(opened);
     EXPECT_NE(printed.find("No display to show the window on"), std::string::npos) << printed;
 
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
     EXPECT_TRUE(backend.CreateMainWindow("Pellorin")) << "a driver named on purpose is used";
 }
 

@@ -43,15 +43,7 @@ mkdir -p "$work/runtime/inf"
 : > "$work/runtime/inf/wasinfo.inf"
 rows=$(ls "$levels"/*.map | wc -l)
 row_y=$((100 + 78 + 22 * rows + 11))
-game_steps='
-xdotool key n; sleep 1.5
-import -window root "'"$shots"'-choice.png"
-xdotool mousemove --sync 290 '"$row_y"' click 1; sleep 2
-import -window root "'"$shots"'-game.png"
-xdotool key Escape; sleep 1.5
-xdotool key Escape; sleep 1
-xdotool key Return; sleep 2
-'
+game_steps=$("$here/realwin_play_mission_steps.sh" "$row_y" "$shots")
 # Right after the editor's X server has gone, the game's window is now and then never found by
 # its name; a second start, with nothing of the first kept, settles that.
 status=1

@@ -1,15 +1,15 @@
 #!/usr/bin/env bash
-# Prints the xdotool steps that make the mission REALWIN in the editor on an 800 x 600 screen,
-# for run_realwindow.sh --before-quit: the mission list's NEW MISSION, the name typed, kind 5
-# placed at cells (2,2) and (2,3), a cannon (kind 10) at (1,8), SAVE into the first slot, EXIT.
+# Prints the steps that make the mission REALWIN in the editor on an 800 x 600 screen, for
+# run_realwindow.sh --before-quit (the steps of screen_steps.sh): the mission list's NEW MISSION,
+# the name typed, kind 5 placed at cells (2,2) and (2,3), a cannon (kind 10) at (1,8), SAVE into
+# the first slot, EXIT.
 #
 # Usage: realwin_mission_steps.sh [SCREENSHOT]   (a picture of the level taken before saving)
 set -eu
 cat <<'STEPS'
-click() { xdotool mousemove --sync "$1" "$2" click 1; sleep 1; }
-click 320 483
+choose 320 483
 xdotool type --delay 80 realwin; sleep 0.5
-xdotool key Return; sleep 1.5
+press Return 1.5
 click 331 519
 click 89 76
 click 137 76
@@ -18,7 +18,7 @@ click 377 52
 STEPS
 if [ $# -gt 0 ]; then echo "import -window root \"$1\""; fi
 cat <<'STEPS'
-click 69 455
-xdotool key Return; sleep 1.5
-click 125 523
+choose 69 455
+press Return 1.5
+choose 125 523
 STEPS

@@ -11,11 +11,13 @@
 #   --settle SECONDS    time given to the program to draw before the screenshot (default 2)
 #   --expect-code N     the exit code the program must end with (default: any)
 #   --before-quit CMD   a shell command run after the screenshot and before Alt+F4, with
-#                       DISPLAY set and WINDOW holding the window id (to drive the program)
+#                       DISPLAY set and WINDOW holding the window id (to drive the program),
+#                       and the steps of screen_steps.sh (press, choose, click) at hand
 #
 # Exit status: 0 when the window appeared, the screenshot was taken and the program ended in
 # time (with the expected code); 1 otherwise; 2 for bad usage; 77 (skip) when a tool is missing.
 set -u
+here=$(cd "$(dirname "$0")" && pwd)
 
 screenshot=realwindow.png
 log=realwindow.log
@@ -125,7 +127,8 @@ import -window root "$screenshot" || fail "screenshot failed"
 echo "realwindow: window $window on $DISPLAY, screenshot in $screenshot"
 
 if [ -n "$before_quit" ]; then
-    WINDOW=$window bash -c "$before_quit" || fail "--before-quit command failed"
+    WINDOW=$window bash -c "source \"$here/screen_steps.sh\"; $before_quit" ||
+        fail "--before-quit command failed"
 fi
 
 xdotool key --clearmodifiers alt+F4
