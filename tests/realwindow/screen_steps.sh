@@ -15,16 +15,15 @@ trap 'rm -rf "$screen_steps_dir"' EXIT
 screen_changes_after() {
     local before="$screen_steps_dir/before.png" now="$screen_steps_dir/now.png"
     import -window root "$before"
+    local total differing
+    total=$(identify -format '%[fx:w*h]' "$before")
     "$@"
     local tries=$((screen_steps_timeout * 5))
     while [ $tries -gt 0 ]; do
         sleep 0.2
         import -window root "$now"
         # compare prints the count of differing pixels on standard error.
-        local differing
         differing=$(compare -metric AE -fuzz 3% "$before" "$now" null: 2>&1 >/dev/null)
-        local total
-        total=$(identify -format '%[fx:w*h]' "$now")
         if awk -v d="$differing" -v t="$total" -v s="$screen_steps_changed_share" \
             'BEGIN { exit !(d + 0 > t * s) }'; then
             return 0
