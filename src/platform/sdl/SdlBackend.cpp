@@ -35,6 +35,10 @@ void ReportSdlError(const char* what) {
 
 // PELLORIN_PRESENT=renderer or =surface overrides how frames reach the window.
 constexpr const char* kPresentVariable = "PELLORIN_PRESENT";
+// Whether this machine's renderer draws in software, as a child process found out: kept beside
+// the program's settings (the player folder's twin when there is one), so only the first start
+// on a machine with a GPU device pays for the question.
+constexpr const char* kRendererMemory = "inf\\renderer.txt";
 constexpr int kFallbackRefreshHz = 60;
 constexpr uint32_t kMicrosPerSecond = 1000000;
 // Where SDL cannot sleep until an event comes, the longest a wait sleeps before input is looked
@@ -239,7 +243,8 @@ bool SdlBackend::CreateMainWindow(const std::string& title) {
         ReportSdlError("SDL_CreateWindow");
         return false;
     }
-    s.presenter = CreatePresenter(s.window, s.frameWidth, s.frameHeight, RequestedPresentPath());
+    s.presenter = CreatePresenter(s.window, s.frameWidth, s.frameHeight, RequestedPresentPath(),
+                                  kRendererMemory);
     if (!s.presenter) {
         s.DestroyVideo();
         return false;
