@@ -22,6 +22,12 @@
 
 extern char** environ;
 
+// SDL's X11 driver starts D-Bus, whose library keeps an allocation it never frees: not ours to
+// report in the sanitizer build.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libdbus-1.so";
+}
+
 namespace {
 
 // The libraries a GL driver brings along where it rasterises on the CPU.
@@ -114,23 +120,40 @@ TEST_P(WindowSurfaceTest, TheWindowSurfacePathMapsNoGlLibrary) {
     EXPECT_EQ(GlLibrariesMapped(), "") << path;
 }
 
+// What the best renderer says of itself when this process makes it, found in a forked child so
+// that the driver loaded for it (and what it never frees) stays there.
+RendererVerdict VerdictOfARendererMadeHere() {
+    int ends[2];
+    if (::pipe(ends) != 0) return {};
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(ends[0]);
+        std::string text = "none";
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
+            SDL_Window* window = SDL_CreateWindow("", 0, 0, 16, 16, SDL_WINDOW_HIDDEN);
+            SDL_Renderer* renderer = window ? CreateBestRenderer(window) : nullptr;
+            std::string what;
+            if (renderer) text = (DrawsInSoftware(renderer, what) ? "1" : "0") + what;
+        }
+        const bool written = ::write(ends[1], text.data(), text.size()) == ssize_t(text.size());
+        ::_exit(written ? 0 : 1);
+    }
+    ::close(ends[1]);
+    std::string text;
+    char buffer[256];
+    for (ssize_t got; (got = ::read(ends[0], buffer, sizeof buffer)) > 0;)
+        text.append(buffer, static_cast<size_t>(got));
+    ::close(ends[0]);
+    ::waitpid(child, nullptr, 0);
+    if (text.empty() || text == "none") return {false, "no renderer"};
+    return {text[0] == '1', text.substr(1)};
+}
+
 TEST_F(RealXServer, TheChildAnswersWhatTheRendererSaysOfItselfAndLoadsNoGlHere) {
-    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
     const std::optional<RendererVerdict> probed = ProbeRendererInChild();
     ASSERT_TRUE(probed.has_value());
     EXPECT_EQ(GlLibrariesMapped(), "");
-
-    SDL_Window* window = SDL_CreateWindow("", 0, 0, 16, 16, SDL_WINDOW_HIDDEN);
-    ASSERT_NE(window, nullptr) << SDL_GetError();
-    SDL_Renderer* renderer = CreateBestRenderer(window);
-    ASSERT_NE(renderer, nullptr);
-    RendererVerdict here;
-    here.software = DrawsInSoftware(renderer, here.what);
-    EXPECT_EQ(probed->software, here.software);
-    EXPECT_EQ(probed->what, here.what);
-    SDL_DestroyRenderer(renderer);
-    SDL_DestroyWindow(window);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    EXPECT_EQ(*probed, VerdictOfARendererMadeHere());
 }
 
 TEST(RendererMemory, ARememberedAnswerServesOnlyTheSettingItWasFoundIn) {
