@@ -26,7 +26,7 @@ constexpr const char* kBlanks = " \t";
 void RefuseName() {
     MesMode->Kind = tMesMode::kNoticeWithOk;
     MesMode->Title = "Error";
-    MesMode->Line1 = "This name can not be a mission name.";
+    MesMode->Line1 = "This name cannot be a mission name.";
     MesMode->Line2 = "Leave out \\ / : and control characters.";
     RunModal(MesMode);
 }
@@ -72,7 +72,7 @@ void tnewmissionmode::CreateMission(const std::string& name) {
     }
     // Creating over an existing mission replaces its levels at the first save: only on request.
     if (FileExists(MissionFilePath(name)) &&
-        !Question("Attention", "Mission " + name + " exists.", "Replace it?"))
+        !Question("Attention", "Mission " + name + " already exists.", "Replace it?"))
         return;
     CurrentMission = name;
     MissionLevels.count = 0;

@@ -170,7 +170,7 @@ void tSaveLoadMode::Save() {
         // A level saved into any empty slot follows the last level: a mission has no gaps.
         ++MissionLevels.count;
         SelectedSlot = MissionLevels.count;
-    } else if (!Question("Attention", "Replace existing level?", "")) {
+    } else if (!Question("Attention", "Replace the level in this slot?", "")) {
         return;
     }
     MissionLevels.Level(SelectedSlot) = EditLevel;
@@ -192,14 +192,14 @@ void tSaveLoadMode::LoadSelected() {
         return;
     }
     MesMode->Title = "Error";
-    MesMode->Line1 = "There is nothing to load";
+    MesMode->Line1 = "There is no level in this slot.";
     MesMode->Kind = tMesMode::kNoticeWithOk;
     RunModal(MesMode);
 }
 
 void tSaveLoadMode::Delete() {
     if (SelectedSlot <= MissionLevels.count &&
-        Question("Attention", "Realy delete level?", "")) {
+        Question("Attention", "Really delete this level?", "")) {
         const tMissionLevels before = MissionLevels;
         const int32_t selectedBefore = SelectedSlot;
         for (int level = SelectedSlot; level < kMaxMissionLevels; ++level)

@@ -174,8 +174,8 @@ TEST(EditorNewMission, UnsafeNamesRefusedExistingNamesAsked) {
     EXPECT_EQ(run.exitCode, 0);
     const std::vector<std::string> notes = Notes(folder);
     EXPECT_EQ(NoteValue(notes, "short list margin"), "15 scroll 0");
-    EXPECT_EQ(NoteValue(notes, "refused"), "Error / This name can not be a mission name. mission []");
-    EXPECT_EQ(NoteValue(notes, "exists"), "Attention / Mission TUTORIAL exists. / Replace it?");
+    EXPECT_EQ(NoteValue(notes, "refused"), "Error / This name cannot be a mission name. mission []");
+    EXPECT_EQ(NoteValue(notes, "exists"), "Attention / Mission TUTORIAL already exists. / Replace it?");
     EXPECT_EQ(NoteValue(notes, "after no"), "[tutorial] mission []");
     EXPECT_EQ(NoteValue(notes, "after yes"), "TUTORIAL count 0");
     EXPECT_FALSE(PathExists(folder / "Levels/...map"));
