@@ -295,8 +295,11 @@ void LoadEverything() {
         const int x = (kScreenW - images["Options"]->Width()) / 2;
         const int y = (kScreenH - images["Options"]->Height()) / 2 - kWindowLift;
         const int steps[] = {7, 4, 9};
-        for (int i = 0; i < 3; ++i)
-            Put(options, slider, x + 199 + 16 * steps[i], y + 78 + 30 * i, false);
+        const char* const volumes[] = {"", "38%", "100%"};
+        for (int i = 0; i < 3; ++i) {
+            Put(options, slider, x + 199 + 16 * steps[i], y + 60 + 44 * i, false);
+            Text(options, x + 292, y + 47 + 44 * i, 1, 0xC8D8F0, 0x080C14, volumes[i], kCentred);
+        }
     }
     SaveScreen(options, "screen-options");
     SaveScreen(Window(images["Main"], images["Attention"], 0, {}), "screen-attention");
