@@ -68,7 +68,7 @@ int PaletteColumn(int kind) { return (kind - 1) / kPaletteRows; }
 int PaletteRow(int kind) { return (kind - 1) % kPaletteRows; }
 
 void ShowRefusal(const tPlacementRefusal& refusal) {
-    MesMode->Title = "Attention"; // not whatever the box showed last
+    MesMode->Title = "NOT ALLOWED"; // not whatever the box showed last
     MesMode->Line1 = refusal.Line1;
     MesMode->Line2 = refusal.Line2;
     RunModal(MesMode);

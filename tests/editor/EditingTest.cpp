@@ -123,7 +123,8 @@ TEST(EditorEditing, CannonRulesEraseDragPaintingAndUndoAcrossClear) {
     const std::vector<std::string> notes = Notes(folder);
     EXPECT_EQ(NoteValue(notes, "last row"), "You cannot place a cannon / in the bottom row.");
     EXPECT_EQ(NoteValue(notes, "row 16"), "0");
-    EXPECT_EQ(NoteValue(notes, "stacked"), "Attention / You cannot place a cannon / directly above or below another.");
+    EXPECT_EQ(NoteValue(notes, "stacked"),
+              "NOT ALLOWED / You cannot place a cannon / directly above or below another.");
     EXPECT_EQ(NoteValue(notes, "cannons"), "12 12 above 0");
     EXPECT_EQ(NoteValue(notes, "blocks"), "2 2 erased 0");
     EXPECT_EQ(NoteValue(notes, "painted"), "4 0 0 4 cannon drag 11 0 0");
