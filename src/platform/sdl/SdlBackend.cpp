@@ -24,7 +24,16 @@ constexpr const char* kWindowedVariable = "PELLORIN_WINDOWED";
 constexpr int kDisplayDepth = 16;
 constexpr int kEventBatch = 64;
 
-bool WindowedRequested() {
+// The command line's choice wins over the environment's; full screen is the default.
+bool StartsWindowed() {
+    switch (ChosenStartWindow()) {
+    case StartWindow::Windowed:
+        return true;
+    case StartWindow::FullScreen:
+        return false;
+    case StartWindow::Default:
+        break;
+    }
     const char* value = std::getenv(kWindowedVariable);
     return value && std::strcmp(value, "1") == 0;
 }
@@ -234,7 +243,7 @@ bool SdlBackend::CreateMainWindow(const std::string& title) {
     // The frame is scaled to the screen; smoothing reads better than uneven pixel doubling.
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
 
-    const bool windowed = WindowedRequested();
+    const bool windowed = StartsWindowed();
     s.windowed = windowed;
     const Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI | (windowed ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
     s.window = SDL_CreateWindow(utf8Title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
