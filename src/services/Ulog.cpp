@@ -39,12 +39,14 @@ void CreateLog() {
     const std::string folder = PlayerFolder().empty() ? GetCurrentDirectory() : PlayerFolder();
     logPath = folder == "/" ? std::string("/") + kLogName : folder + "/" + kLogName;
     DeleteFile(logPath);
+    // Removed and created afresh, never opened through whatever stands under its name.
     HostFile file;
-    if (file.Open(logPath, HostFile::Mode::CreateTruncate)) {
+    if (file.Open(logPath, HostFile::Mode::CreateNew)) {
         file.Write(kFirstLine, sizeof kFirstLine - 1);
         file.Close();
     }
     LoggingEnabled = true;
+    SetFileRefusalReporter(WriteLog);
 }
 
 void WriteLog(const std::string& line) {

@@ -6,7 +6,8 @@
 extern bool LoggingEnabled;
 
 // Creates "Log.txt" in the current folder with its first line; remembers where it is so
-// later lines reach the same file after the program changes its working folder.
+// later lines reach the same file after the program changes its working folder. The file
+// readers' refusals are logged from then on.
 void CreateLog();
 // Appends one line (at most 255 characters) when logging is enabled. Never fails loudly:
 // a line that cannot be written is dropped, so logging never changes what the program does.

@@ -2,7 +2,11 @@
 // normal end, a closed window and an exception.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdio>
+#include <filesystem>
 
 #include "display/DxUse.h"
 #include "frame/ProgramFrame.h"
@@ -11,10 +15,18 @@
 #include "modes/PrMessages.h"
 #include "modes/UEffects.h"
 #include "modes/UModes.h"
+#include "platform/kernel.h"
 #include "services/Ulog.h"
 #include "support/Harness.h"
 
 namespace {
+
+// A file last written ten minutes ago: what an interrupted save of an earlier run leaves.
+void WriteOldFile(const std::string& path, const std::string& text) {
+    WriteTextFile(path, text);
+    std::filesystem::last_write_time(path, std::filesystem::file_time_type::clock::now() -
+                                               std::chrono::minutes(10));
+}
 
 // The display surfaces the frame needs, without fonts or cursor images.
 void SetUpBareDisplay(WindowHandle window) {
@@ -79,8 +91,10 @@ TEST(ProgramEnd, NormalQuitAndClosedWindowLeaveACompleteLogAndNoReport) {
         WriteTextFile(folder / "Error.rep", "stale\n");
         // Temporaries of saves interrupted in an earlier run; the saved files stay.
         WriteTextFile(folder / "inf/game.inf", "saved");
-        WriteTextFile(folder / "inf/game.inf.tmp", "half");
-        WriteTextFile(folder / "Levels/TUTORIAL.scr.tmp", "half");
+        const std::string leftovers[] = {folder / "inf/.pellorin-save-Ab12Cd34.tmp",
+                                         folder / "Levels/.pellorin-save-Ef56Gh78.tmp"};
+        for (const std::string& leftover : leftovers)
+            WriteOldFile(leftover, "half");
         const ChildRun run = RunEnding(folder, ending);
         EXPECT_EQ(run.exitCode, kNormalExitCode);
         EXPECT_EQ(ReadTextFile(folder / "stderr.txt"), "");
@@ -90,8 +104,8 @@ TEST(ProgramEnd, NormalQuitAndClosedWindowLeaveACompleteLogAndNoReport) {
                                             "Unfinished saves removed: 2", "Recorder loading",
                                             "DxClose launched"}));
         EXPECT_FALSE(PathExists(folder / "Error.rep"));
-        EXPECT_FALSE(PathExists(folder / "inf/game.inf.tmp"));
-        EXPECT_FALSE(PathExists(folder / "Levels/TUTORIAL.scr.tmp"));
+        for (const std::string& leftover : leftovers)
+            EXPECT_FALSE(PathExists(leftover));
         EXPECT_EQ(ReadTextFile(folder / "inf/game.inf"), "saved");
     }
 }
