@@ -10,6 +10,7 @@
 #include <cmath>
 #include <csignal>
 #include <cstring>
+#include <filesystem>
 
 #include "game/UAttention.h"
 #include "game/UChooseMission.h"
@@ -311,6 +312,26 @@ TEST(SavedGame, ARefusedFileOfTheRightSizeOffersNoContinueAndStays) {
         EXPECT_EQ(ReadTextFile(folder / "inf/game.inf"), bytes);
         EXPECT_TRUE(Has(ReadLines(folder / "Log.txt"), "Saved game refused"));
     }
+}
+
+TEST(SavedGame, AGiantFileIsRefusedUnreadAndStays) {
+    TempFolder folder;
+    PrepareProgramFolder(folder);
+    const std::string path = folder / "inf/game.inf";
+    WriteTextFile(path, "");
+    // A gigabyte that takes no room on the disk.
+    ASSERT_EQ(::truncate(path.c_str(), off_t{1} << 30), 0);
+    const ChildRun run = RunGame(folder, [](HeadlessBackend& backend) {
+        WhenCurrent(backend, StartMenuMode, [&backend] {
+            Note("continue " + std::to_string(StartMenuMode->Buttons[kResumeButton].Visible));
+            backend.PostClose();
+        });
+    });
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(Has(Notes(folder), "continue 0"));
+    EXPECT_EQ(std::filesystem::file_size(path), uintmax_t{1} << 30);
+    EXPECT_TRUE(Has(ReadLines(folder / "Log.txt"),
+                    "File too large, not read: inf/game.inf (1073741824 bytes, at most 31916)"));
 }
 
 // A shot standing on the bat's middle: the next world update destroys the bat, as in play.

@@ -65,7 +65,7 @@ int main(int argc, char** argv) {
         const bool added = std::string(argv[i]) == "added";
         if (added) {
             std::vector<uint8_t> image;
-            if (!ReadWholeFile(argv[i + 1], image))
+            if (!ReadWholeFile(argv[i + 1], image, kMaxAddedFontFileSize))
                 return std::fprintf(stderr, "cannot read %s\n", argv[i + 1]), 1;
             const int id = RegisterFont(image);
             if (!id) return std::fprintf(stderr, "refused: %s\n", argv[i + 1]), 1;
