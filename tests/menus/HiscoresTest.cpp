@@ -116,7 +116,7 @@ TEST_F(ScoreFiles, ANewMissionGetsTheDefaultTableSavedAtOnce) {
 }
 
 TEST_F(ScoreFiles, TablesClaimingOneMissionNeverOverwriteEachOther) {
-    CreateLog();
+    CreateLog(GetCurrentDirectory());
     // Named after its mission, and a copy under another name: whatever order the folder lists
     // them in, the first is the mission's table and the copy is left as it is.
     const std::string copy = Bytes(MakeTable("TUTORIAL", "Copycat", 90000));
@@ -164,7 +164,7 @@ TEST_F(ScoreFiles, TablesClaimingOneMissionNeverOverwriteEachOther) {
 }
 
 TEST_F(ScoreFiles, AFifoOrAFileLongerThanATableIsRefusedUnreadAndLogged) {
-    CreateLog();
+    CreateLog(GetCurrentDirectory());
     // A FIFO opened to be read would wait for a writer for ever: the alarm ends the test instead.
     ::alarm(20);
     ASSERT_EQ(::mkfifo((program_ + "/Levels/PIPE.scr").c_str(), 0600), 0);
