@@ -14,9 +14,9 @@
 #include "services/Ulog.h"
 #include "sound/USound.h"
 
-void InitEditorUnits() {
+void InitEditorUnits(const std::string& programFolder) {
     InitDirectText();
-    CreateLog();
+    CreateLog(programFolder);
     GammaInit();
     InitMessages();
     InitEffects();
@@ -38,7 +38,7 @@ const tProgramStart& EditorStart() {
 }
 
 void PellorinEditorBody(const std::string& programFolder) {
-    InitEditorUnits();
+    InitEditorUnits(programFolder);
     const WindowHandle window = StartProgramBody(programFolder, EditorStart());
     // Nothing in the editor draws a random number after start-up (the transitions' noise is
     // made before), so there is no generator to seed.

@@ -211,9 +211,9 @@ TEST(EditorMission, UnwritableFileShowsTheReasonKeepsEverythingAndSavesLater) {
             {When(MissionListMode), [&b] { CreateMissionFromList(b, "full"); }},
             {When(MainMode),
              [&b] {
-                 // Something in the way of the file's replacement: its temporary name is taken
-                 // by a folder, as a full disk or a locked folder would refuse the write.
-                 fs::create_directories("Levels/FULL.map.tmp");
+                 // Something in the way of the file's replacement: its name is taken by a
+                 // folder, as a full disk or a locked folder would refuse the write.
+                 fs::create_directories("Levels/FULL.map");
                  ClickCell(b, 6, 6);
                  ClickButton(b, MainMode, tMainMode::kSaveButton);
              }},
@@ -231,7 +231,7 @@ TEST(EditorMission, UnwritableFileShowsTheReasonKeepsEverythingAndSavesLater) {
                  Note("still open count " + std::to_string(MissionLevels.count) + " slot " +
                       std::to_string(SaveLoadMode->SelectedSlot) + " cell " +
                       std::to_string(EditLevel.Cell(6, 6)));
-                 fs::remove_all("Levels/FULL.map.tmp");
+                 fs::remove_all("Levels/FULL.map");
                  ClickButton(b, SaveLoadMode, tSaveLoadMode::kCarryOutButton);
              }},
             {When(MainMode),

@@ -7,6 +7,7 @@
 #include "display/UColors.h"
 #include "modes/PrMessages.h"
 #include "modes/UModes.h"
+#include "platform/kernel.h"
 #include "platform/winapi.h"
 #include "services/Ulog.h"
 
@@ -16,7 +17,7 @@ inline WindowHandle MakeTestWindow() { return CreateWindow("Pellorin", MainWndPr
 // Initialises the units in the current folder; no first screen, so DxInit shows none.
 inline void InitDisplayUnits() {
     InitDirectText();
-    CreateLog();
+    CreateLog(GetCurrentDirectory());
     BuildGammaTable(0);
     InitMessages();
     InitModes();
