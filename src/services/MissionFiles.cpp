@@ -3,6 +3,7 @@
 #include "services/MissionFiles.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <stdexcept>
 
@@ -22,6 +23,9 @@ constexpr size_t kMaxMissionNameLength = kShortStringMax - kExtensionLength;
 // Files whose names start like this are kept out of the list.
 constexpr const char* kHiddenPrefixes[] = {"LEVELS", "CUSTOM"};
 constexpr size_t kHiddenPrefixLength = 6;
+// Where level 1 starts in the file: a level the file holds begins here or later and is whole.
+constexpr size_t kFirstLevelOffset =
+    offsetof(tMissionFile, store) + offsetof(tMissionLevels, levels);
 
 void CheckIndex(int value, int last, const char* what) {
     if (value < 1 || value > last) throw std::out_of_range(what);
@@ -132,13 +136,26 @@ void ClampLevelCount(tMissionLevels& store) {
 
 bool ReadMission(const std::string& missionName, tMissionLevels& store, uint8_t* order) {
     const std::string path = MissionFilePath(missionName);
-    if (!IsValidMissionName(missionName) || !FileExists(path)) {
+    if (!IsValidMissionName(missionName) || (!FileExists(path) && !DirectoryExists(path))) {
         store.count = 0;
         return false;
     }
-    if (order != nullptr) ReadBlock(path, order, kMissionOrderOffset, sizeof *order);
-    ReadBlock(path, &store, kMissionStoreOffset, sizeof store);
-    ClampLevelCount(store);
+    // Something stands under the mission's name but holds no levels: that is a mission that
+    // cannot be read, not one that is missing.
+    if (!FileExists(path)) throw EInOutError("Not a file", path);
+    // Read whole before anything is kept, so a read that fails changes nothing. What the file
+    // does not reach stays empty: a short file must never lend another mission's levels.
+    tMissionFile file{};
+    const size_t got = ReadBlock(path, &file, 0, sizeof file);
+    const int32_t held =
+        got < kFirstLevelOffset
+            ? 0
+            : static_cast<int32_t>((got - kFirstLevelOffset) / sizeof(tLevelRecord));
+    ClampLevelCount(file.store);
+    const int32_t count = file.store.count;
+    file.store.count = std::min(count, held);
+    if (order != nullptr && got >= sizeof file.order) *order = file.order;
+    std::memcpy(&store, &file.store, sizeof store);
     return true;
 }
 

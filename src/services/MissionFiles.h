@@ -104,7 +104,9 @@ std::string UpperCaseName(const std::string& text);
 void ClampLevelCount(tMissionLevels& store);
 // Reads the order byte (when `order` is given) and the store of a mission file. Returns false,
 // with the level count set to 0 and the rest of the store untouched, when there is no such file
-// or the name cannot be a file name. A short file fills the store only as far as it reaches.
+// or the name cannot be a file name. The count is cut to the levels the file holds whole, and
+// whatever lies past the file's end reads as empty cells. Throws EInOutError, changing nothing,
+// when the file cannot be read or a folder stands under its name.
 bool ReadMission(const std::string& missionName, tMissionLevels& store, uint8_t* order = nullptr);
 // Reads the file of CurrentMission into MissionLevels.
 void LoadMissionLevels();
