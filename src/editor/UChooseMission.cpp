@@ -22,8 +22,7 @@ void tChooseMode::Load() {
 }
 
 void tChooseMode::OpenHotRow() {
-    CurrentMission = Missions.Entry(HotRow).name;
-    LoadMission();
+    if (!LoadMission(Missions.Entry(HotRow).name)) return;
     if (MissionLevels.count > 0) MainMode->ReplaceLevel(MissionLevels.Level(1));
     PopMode();
 }

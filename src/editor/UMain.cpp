@@ -106,7 +106,7 @@ void CreateMainMode() {
     static tMainMode instance;
     instance.Create();
     MainMode = &instance;
-    LoadMission();
+    LoadMission(CurrentMission);
     SelectedKind = kFirstOrdinaryKind;
     WriteLog("main");
 }
