@@ -36,12 +36,6 @@ bool EndsWithMapExtension(const std::string& fileName) {
            UpperCaseName(fileName.substr(fileName.size() - kExtensionLength)) == ".MAP";
 }
 
-bool HasHiddenPrefix(const std::string& upperName) {
-    const std::string head = upperName.substr(0, kHiddenPrefixLength);
-    return std::any_of(std::begin(kHiddenPrefixes), std::end(kHiddenPrefixes),
-                       [&](const char* prefix) { return head == prefix; });
-}
-
 // Makes a folder current for its lifetime and always returns to the folder it came from, even
 // when a read in between throws.
 class CurrentFolder {
@@ -114,6 +108,12 @@ bool IsValidMissionName(const std::string& name) {
         return c == '\\' || c == '/' || c == ':' ||
                static_cast<unsigned char>(c) <= kLastControlChar;
     });
+}
+
+bool IsUnlistedMissionName(const std::string& name) {
+    const std::string head = UpperCaseName(name.substr(0, kHiddenPrefixLength));
+    return std::any_of(std::begin(kHiddenPrefixes), std::end(kHiddenPrefixes),
+                       [&](const char* prefix) { return head == prefix; });
 }
 
 std::string MissionFilePath(const std::string& missionName) {
@@ -197,7 +197,7 @@ void ScanMissions(tMissionsInfo& list) {
         for (const DirectoryEntry& entry : ListDirectory(".")) {
             if (entry.isDirectory || !EndsWithMapExtension(entry.name)) continue;
             const std::string upper = UpperCaseName(entry.name);
-            if (HasHiddenPrefix(upper)) continue;
+            if (IsUnlistedMissionName(upper)) continue;
             std::string name = upper.substr(0, upper.size() - kExtensionLength);
             if (!IsValidMissionName(name)) continue; // ".map" alone names no mission
             const uint8_t order = ReadOrderByte(entry.name);

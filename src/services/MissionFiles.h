@@ -95,6 +95,9 @@ CannonPlacement CheckCannonPlacement(const tLevelRecord& level, int row, int col
 // drive colon, no control characters, not "." or "..", short enough for a short string with
 // its extension.
 bool IsValidMissionName(const std::string& name);
+// A name the folder scan leaves out of every list (it starts with LEVELS or CUSTOM, in any
+// letter case): a mission saved under it could never be chosen again.
+bool IsUnlistedMissionName(const std::string& name);
 // "Levels\NAME.map".
 std::string MissionFilePath(const std::string& missionName);
 // ASCII upper case, as mission names are compared and stored.

@@ -106,6 +106,47 @@ TEST(EditorMissionList, ThirtyMissionsScrollByKeysWheelAndThumb) {
     EXPECT_EQ(NoteValue(notes, "opened"), "M25 cell 10");
 }
 
+TEST(EditorNewMission, NamesTheListWouldHideAreRefusedWithTheReason) {
+    TempFolder folder;
+    PrepareProgramFolder(folder);
+    const ChildRun run = RunEditor(folder, [](HeadlessBackend& backend) {
+        auto& b = backend;
+        const auto typeAndCreate = [&b](const std::string& name) {
+            for (int i = 0; i < 20; ++i) b.PostKey(VK_BACK, 8);
+            Type(b, name);
+            ClickButton(b, NewMissionMode, tnewmissionmode::kCreateButton);
+        };
+        const auto noteRefusal = [&b](const std::string& key) {
+            Note(key + " " + MesMode->Title + " / " + MesMode->Line1 + " / " + MesMode->Line2 +
+                 " mission [" + CurrentMission + "]");
+            ClickButton(b, MesMode, kOkButton);
+        };
+        RunSteps(backend, {
+            {When(MissionListMode),
+             [&b] { ClickButton(b, MissionListMode, tChooseMode::kNewMissionButton); }},
+            {When(NewMissionMode), [typeAndCreate] { typeAndCreate("custom1"); }},
+            {When(MesMode), [noteRefusal] { noteRefusal("custom1"); }},
+            {When(NewMissionMode), [typeAndCreate] { typeAndCreate("Levels 2"); }},
+            {When(MesMode), [noteRefusal] { noteRefusal("Levels 2"); }},
+            // Only the start of a name hides it.
+            {When(NewMissionMode), [typeAndCreate] { typeAndCreate("my custom"); }},
+            {When(MainMode),
+             [&b] {
+                 Note("created " + CurrentMission);
+                 b.PostClose();
+             }},
+        });
+    });
+    EXPECT_EQ(run.exitCode, 0);
+    const std::vector<std::string> notes = Notes(folder);
+    const std::string refusal =
+        "INVALID NAME / Names starting with CUSTOM or LEVELS / are never listed. Choose another. "
+        "mission []";
+    EXPECT_EQ(NoteValue(notes, "custom1"), refusal);
+    EXPECT_EQ(NoteValue(notes, "Levels 2"), refusal);
+    EXPECT_EQ(NoteValue(notes, "created"), "MY CUSTOM");
+}
+
 TEST(EditorNewMission, UnsafeNamesRefusedExistingNamesAsked) {
     TempFolder folder;
     PrepareProgramFolder(folder);
