@@ -25,14 +25,17 @@ void NoteList(const std::string& key) {
          std::to_string(MissionListMode->FirstShown() + 1));
 }
 
-TEST(EditorMissionList, ThirtyMissionsScrollByKeysWheelAndThumb) {
-    TempFolder folder;
+// A program folder whose list holds the missions M01 to M30 and nothing else.
+void PrepareThirtyMissions(const TempFolder& folder) {
     PrepareProgramFolder(folder);
     fs::remove_all(folder / "Levels");
-    for (int i = 1; i <= 30; ++i) {
-        const std::string name = (i < 10 ? "M0" : "M") + std::to_string(i);
-        WriteTestMission(folder.Path(), name, 1);
-    }
+    for (int i = 1; i <= 30; ++i)
+        WriteTestMission(folder.Path(), (i < 10 ? "M0" : "M") + std::to_string(i), 1);
+}
+
+TEST(EditorMissionList, ThirtyMissionsScrollByKeysWheelAndThumb) {
+    TempFolder folder;
+    PrepareThirtyMissions(folder);
     const ChildRun run = RunEditor(folder, [](HeadlessBackend& backend) {
         auto& b = backend;
         RunSteps(backend, {
@@ -104,6 +107,39 @@ TEST(EditorMissionList, ThirtyMissionsScrollByKeysWheelAndThumb) {
     EXPECT_EQ(NoteValue(notes, "dragged"), "scroll 253 first 13");
     EXPECT_EQ(NoteValue(notes, "far drag"), "scroll 462 first 22");
     EXPECT_EQ(NoteValue(notes, "opened"), "M25 cell 10");
+}
+
+TEST(EditorMissionList, AClickAfterDraggingTheThumbOpensTheNameDrawnUnderIt) {
+    TempFolder folder;
+    PrepareThirtyMissions(folder);
+    const ChildRun run = RunEditor(folder, [](HeadlessBackend& backend) {
+        auto& b = backend;
+        RunSteps(backend, {
+            {When(MissionListMode),
+             [&b] {
+                 // 50 pixels of thumb are 165 pixels of list: half a row past a row's start.
+                 const int y = MissionListMode->ThumbTop() + 10;
+                 b.PostMouseMove(510, y);
+                 b.PostButtonDown(PointerButton::Left, 510, y);
+                 b.PostMouseMove(510, y + 50, kLeftHeld);
+                 b.PostButtonUp(PointerButton::Left, 510, y + 50);
+             }},
+            {When(MissionListMode),
+             [&b] {
+                 NoteList("dragged");
+                 ClickMissionRow(b, "M14");
+             }},
+            {When(MainMode),
+             [&b] {
+                 Note("opened " + CurrentMission);
+                 b.PostClose();
+             }},
+        });
+    });
+    EXPECT_EQ(run.exitCode, 0);
+    const std::vector<std::string> notes = Notes(folder);
+    EXPECT_EQ(NoteValue(notes, "dragged"), "scroll 165 first 9");
+    EXPECT_EQ(NoteValue(notes, "opened"), "M14");
 }
 
 TEST(EditorNewMission, NamesTheListWouldHideAreRefusedWithTheReason) {
