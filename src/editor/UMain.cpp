@@ -50,6 +50,10 @@ constexpr int kLabelY = 405;
 constexpr int kLabelFont = 1;
 constexpr int kRightAligned = 3;
 
+// A cell holding a kind no block image stands for shows a red cross inside its lines.
+constexpr int kUnknownMarkInset = 3;
+constexpr ColorRef kUnknownKindColour = RGB(255, 0, 0);
+
 constexpr const char* kCannonRefusal = "You cannot place a cannon";
 constexpr const char* kLastLineRefusal = "in the bottom row.";
 constexpr const char* kStackedRefusal = "directly above or below another.";
@@ -128,13 +132,29 @@ void tMainMode::Load() {
     EditLevel.marker = kNewLevelMarker;
 }
 
+void MarkUnknownKind(const Surface& target, int left, int top, int width, int height) {
+    const int right = left + width - 1;
+    const int bottom = top + height - 1;
+    CurrentColour = kUnknownKindColour;
+    DxFrameRect(target, left, top, width, height);
+    DxLine(target, left, top, right + 1, bottom + 1);
+    DxLine(target, left, bottom, right + 1, top - 1);
+}
+
 void tMainMode::DrawLevel() {
+    for (int row = 1; row <= kLevelRows; ++row)
+        for (int col = 1; col <= kLevelCols; ++col)
+            if (!IsKnownKind(EditLevel.Cell(row, col)))
+                MarkUnknownKind(StaticSurface, CellX(col) + kUnknownMarkInset,
+                                CellY(row) + kUnknownMarkInset, kCellWidth - 2 * kUnknownMarkInset,
+                                kCellHeight - 2 * kUnknownMarkInset);
     // Cannons stand over the ordinary blocks: a second pass draws them last.
     for (const bool cannons : {false, true})
         for (int row = 1; row <= kLevelRows; ++row)
             for (int col = 1; col <= kLevelCols; ++col) {
                 const int kind = EditLevel.Cell(row, col);
-                if (kind == kEmptyKind || IsCannonKind(kind) != cannons) continue;
+                if (kind == kEmptyKind || !IsKnownKind(kind) || IsCannonKind(kind) != cannons)
+                    continue;
                 StaticSurface->BltFast(CellX(col), CellY(row), BlockImages[kind], nullptr,
                                        DDBLTFAST_WAIT | DDBLTFAST_SRCCOLORKEY);
             }

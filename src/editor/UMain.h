@@ -77,6 +77,10 @@ extern tMainMode* MainMode;
 // Unit initialisation: the one instance, the empty mission read, kind 1 selected.
 void CreateMainMode();
 
+// A cell whose byte is no block kind (a damaged or hand-made file) is drawn empty with a red
+// cross in this rectangle; its byte stays as it is until the designer puts a block there.
+void MarkUnknownKind(const Surface& target, int left, int top, int width, int height);
+
 // The grid cell under a screen point; false when the point lies outside the grid.
 bool GridCellAt(int x, int y, int& row, int& col);
 // The palette kind under a screen point, or 0.

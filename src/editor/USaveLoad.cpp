@@ -132,9 +132,13 @@ void tSaveLoadMode::DrawPreview() {
     for (int row = 1; row <= kLevelRows; ++row)
         for (int col = 1; col <= kLevelCols; ++col) {
             const int kind = level.Cell(row, col);
-            if (kind == kEmptyKind || kind > kMaxBlockKind) continue;
+            if (kind == kEmptyKind) continue;
             const int left = X + kPreviewLeft + kPreviewCellWidth * col;
             const int top = Y + kPreviewTop + kPreviewCellHeight * row;
+            if (!IsKnownKind(kind)) {
+                MarkUnknownKind(StaticSurface, left, top, kPreviewCellWidth, kPreviewCellHeight);
+                continue;
+            }
             const Rect target{left, top, left + kPreviewCellWidth, top + kPreviewCellHeight};
             StaticSurface->Blt(&target, MainMode->BlockImages[kind], nullptr,
                                DDBLT_WAIT | DDBLT_KEYSRC);

@@ -12,12 +12,16 @@ constexpr int kLevelRows = 16;
 constexpr int kLevelCols = 16;
 constexpr int kLevelCells = kLevelRows * kLevelCols;
 
-// Block kinds as far as the file cares: 0 empty, 1..9 ordinary blocks, 10..27 cannons.
+// Block kinds as far as the file cares: 0 empty, 1..9 ordinary blocks, 10..27 cannons. A byte
+// above 27 (a damaged or hand-made file) is no block at all: the game plays it as an empty cell.
 constexpr uint8_t kEmptyKind = 0;
 constexpr uint8_t kFirstCannonKind = 10;
 constexpr uint8_t kMaxBlockKind = 27;
+inline bool IsKnownKind(int kind) {
+    return kind >= kEmptyKind && kind <= kMaxBlockKind;
+}
 inline bool IsCannonKind(int kind) {
-    return kind >= kFirstCannonKind;
+    return kind >= kFirstCannonKind && kind <= kMaxBlockKind;
 }
 
 // The marker byte the editor gives a level it creates.
