@@ -19,6 +19,8 @@ namespace {
 constexpr int kYesButton = 2;
 constexpr int kNoButton = 3;
 constexpr int kOkButton = 1;
+// Presses this close after a click that closed a window, near it, are its second half.
+constexpr uint32_t kDoubleClickMs = 500;
 
 void NoteList(const std::string& key) {
     Note(key + " scroll " + std::to_string(MissionListMode->ScrollPos) + " first " +
@@ -237,7 +239,10 @@ TEST(EditorNewMission, UnsafeNamesRefusedExistingNamesAsked) {
              [&b] {
                  Note("after no [" + NewMissionMode->Fields[1].Text + "] mission [" +
                       CurrentMission + "]");
-                 ClickButton(b, NewMissionMode, tnewmissionmode::kCreateButton);
+                 // CREATE lies near NO: clicked sooner, it would be the second half of a double
+                 // click on NO.
+                 b.At(b.NowMs() + kDoubleClickMs,
+                      [&b] { ClickButton(b, NewMissionMode, tnewmissionmode::kCreateButton); });
              }},
             {When(MesMode), [&b] { ClickButton(b, MesMode, kYesButton); }},
             {When(MainMode),
