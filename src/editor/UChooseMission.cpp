@@ -23,7 +23,10 @@ void tChooseMode::Load() {
 
 void tChooseMode::OpenHotRow() {
     if (!LoadMission(Missions.Entry(HotRow).name)) return;
-    if (MissionLevels.count > 0) MainMode->ReplaceLevel(MissionLevels.Level(1));
+    if (MissionLevels.count > 0) {
+        MainMode->ReplaceLevel(MissionLevels.Level(1));
+        MainMode->MarkLevelSaved();
+    }
     PopMode();
 }
 

@@ -2,10 +2,13 @@
 // by dragging, undo and redo, and the five buttons.
 #include "editor/UMain.h"
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "display/DxUse.h"
 #include "display/UColors.h"
+#include "editor/LevelRecovery.h"
 #include "editor/UChooseMission.h"
 #include "editor/USaveLoad.h"
 #include "modes/PrMessages.h"
@@ -186,6 +189,11 @@ void tMainMode::DrawBackground() {
 
 void tMainMode::Idle() {
     tmode::Idle();
+    // A level kept when the editor last ended without its designer's leave comes first.
+    if (!KeptLevelOffered) {
+        KeptLevelOffered = true;
+        OfferKeptLevel();
+    }
     // The editor always edits a mission: until one is chosen or created the list comes back.
     if (CurrentMission.empty()) PushMode(MissionListMode);
 }
@@ -261,6 +269,16 @@ void tMainMode::ReplaceLevel(const tLevelRecord& level) {
     if (std::memcmp(&level, &EditLevel, sizeof level) == 0) return;
     History.Record(EditLevel);
     EditLevel = level;
+}
+
+void tMainMode::MarkLevelSaved() {
+    SavedLevel = EditLevel;
+}
+
+bool tMainMode::LevelUnsaved() const {
+    const bool empty = std::all_of(std::begin(EditLevel.cells), std::end(EditLevel.cells),
+                                   [](uint8_t cell) { return cell == kEmptyKind; });
+    return !empty && std::memcmp(&EditLevel, &SavedLevel, sizeof EditLevel) != 0;
 }
 
 void tMainMode::UndoOrRedo(bool redo) {

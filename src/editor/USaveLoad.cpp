@@ -192,12 +192,14 @@ void tSaveLoadMode::Save() {
         Redraw(true);
         return;
     }
+    MainMode->MarkLevelSaved();
     PopMode();
 }
 
 void tSaveLoadMode::LoadSelected() {
     if (SelectedSlot <= MissionLevels.count) {
         MainMode->ReplaceLevel(MissionLevels.Level(SelectedSlot));
+        MainMode->MarkLevelSaved();
         PopMode();
         return;
     }
