@@ -6,6 +6,7 @@
 #include "display/ProgramHooks.h"
 #include "display/UColors.h"
 #include "editor/EditorModes.h"
+#include "editor/LevelRecovery.h"
 #include "modes/PrMessages.h"
 #include "modes/UEffects.h"
 #include "modes/UModes.h"
@@ -24,6 +25,7 @@ void InitEditorUnits(const std::string& programFolder) {
     EditorTransitions = true;
     ScriptBitmapCacheEnabled = true;
     CreateEditorModes();
+    ProgramHooks.WindowClosing = KeepUnsavedLevel;
     ProgramHooks.PlaySound = PlaySound;
     ProgramHooks.ShutdownSound = [] {
         StopMusic();

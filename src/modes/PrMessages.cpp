@@ -6,6 +6,7 @@
 
 #include "display/DxUse.h"
 #include "display/ProgramHooks.h"
+#include "modes/ClickGuard.h"
 #include "modes/UModes.h"
 #include "platform/kernel.h"
 
@@ -45,7 +46,7 @@ bool DropOneMovement() {
 // A full queue makes room by dropping movements. Only when it holds nothing but key and button
 // messages is the newest message lost.
 void QueueInput(uint32_t message, uint32_t wParam, int32_t lParam) {
-    const TInputEvent event{static_cast<uint16_t>(message), lParam, wParam};
+    const TInputEvent event{static_cast<uint16_t>(message), lParam, wParam, MsTimer()};
     if (InputCount == kInputQueueCapacity) {
         if (message == WM_MOUSEMOVE && InputQueue[InputCount - 1].message == WM_MOUSEMOVE) {
             InputQueue[InputCount - 1] = event;
@@ -85,6 +86,7 @@ void InitMessages() {
     PendingKey = 0;
     LeftButtonDown = false;
     RightButtonDown = false;
+    ResetClickGuard();
 }
 
 int32_t MainWndProc(WindowHandle, uint32_t message, uint32_t wParam, int32_t lParam) {
@@ -119,26 +121,32 @@ int32_t MainWndProc(WindowHandle, uint32_t message, uint32_t wParam, int32_t lPa
     return 0;
 }
 
-void DispatchInput(uint32_t message, uint32_t wParam, int32_t lParam) {
+void DispatchInput(uint32_t message, uint32_t wParam, int32_t lParam, uint32_t madeAtMs) {
     const int x = LoWord(static_cast<uint32_t>(lParam));
     const int y = HiWord(static_cast<uint32_t>(lParam));
     switch (message) {
     case WM_LBUTTONDOWN:
         LeftButtonDown = true;
-        CallMode([&](tmode& m) { m.MouseDown(1, x, y); });
-        LeftPressSeen = true;
+        DeliverPointerButton(1, true, x, y, madeAtMs, [&] {
+            CallMode([&](tmode& m) { m.MouseDown(1, x, y); });
+            LeftPressSeen = true;
+        });
         break;
     case WM_RBUTTONDOWN:
         RightButtonDown = true;
-        CallMode([&](tmode& m) { m.MouseDown(2, x, y); });
+        DeliverPointerButton(2, true, x, y, madeAtMs,
+                             [&] { CallMode([&](tmode& m) { m.MouseDown(2, x, y); }); });
         break;
     case WM_LBUTTONUP:
         LeftButtonDown = false;
-        if (LeftPressSeen) CallMode([&](tmode& m) { m.MouseUp(1, x, y); });
+        if (LeftPressSeen)
+            DeliverPointerButton(1, false, x, y, madeAtMs,
+                                 [&] { CallMode([&](tmode& m) { m.MouseUp(1, x, y); }); });
         break;
     case WM_RBUTTONUP:
         RightButtonDown = false;
-        CallMode([&](tmode& m) { m.MouseUp(2, x, y); });
+        DeliverPointerButton(2, false, x, y, madeAtMs,
+                             [&] { CallMode([&](tmode& m) { m.MouseUp(2, x, y); }); });
         break;
     case WM_MOUSEMOVE:
         LeftButtonDown = (wParam & MK_LBUTTON) != 0;
@@ -170,7 +178,7 @@ void ProcessMessages() {
         Msg msg;
         if (DispatchEnabled && InputCount > 0 && !RestoreRequested) {
             const TInputEvent event = TakeOldestInput();
-            DispatchInput(event.message, event.wParam, event.lParam);
+            DispatchInput(event.message, event.wParam, event.lParam, event.madeAtMs);
         } else if (PeekMessage(msg, PM_REMOVE)) {
             TranslateMessage(msg);
             DispatchMessage(msg);

@@ -11,6 +11,8 @@ struct TInputEvent {
     uint16_t message;
     int32_t lParam;
     uint32_t wParam;
+    // When it arrived (MsTimer): its turn may come much later, after a screen's transition.
+    uint32_t madeAtMs;
 };
 
 constexpr int kInputQueueCapacity = 10000;
@@ -30,7 +32,7 @@ extern bool RightButtonDown;
 void InitMessages();
 
 int32_t MainWndProc(WindowHandle window, uint32_t message, uint32_t wParam, int32_t lParam);
-void DispatchInput(uint32_t message, uint32_t wParam, int32_t lParam);
+void DispatchInput(uint32_t message, uint32_t wParam, int32_t lParam, uint32_t madeAtMs);
 void ProcessMessages();
 // Drops the queued input and a key still waiting for its character: presses made while the
 // program was loading belong to no screen, and the pump would hand them to the first one shown.

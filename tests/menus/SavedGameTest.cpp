@@ -411,7 +411,7 @@ TEST(SavedGame, ASavedGameWhoseMissionCannotBeReadStaysAndIsNotOffered) {
              std::remove((f / "Levels/STAR RAID.map").c_str());
              CreateDirectory(f / "Levels/STAR RAID.map");
          },
-         "Saved game's mission not found: STAR RAID"},
+         "Saved game's mission can't be read: STAR RAID"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
