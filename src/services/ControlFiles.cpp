@@ -3,6 +3,7 @@
 // include cycles let go together.
 #include <array>
 #include <cstring>
+#include <new>
 #include <set>
 
 #include "platform/kernel.h"
@@ -15,8 +16,14 @@ std::string ControlFileName;
 
 namespace {
 
+// The words SetControlFileError was given, and the error they belong to: callers clear
+// ControlFileError themselves, and words of an older error must not describe a newer one.
+int32_t DetailedError = kControlFileOk;
+std::string ErrorDetail;
+
 // Bigger files are refused rather than read.
 constexpr size_t kMaxControlFileSize = 8u << 20;
+constexpr const char* kNoMemoryDetail = "not enough memory to hold it";
 
 // Plain pointers: the table must not run destructors at process exit, when the files'
 // include directives would reach back into a table already being torn down.
@@ -140,6 +147,18 @@ bool SaveOne(TControlFile& file, uint8_t mode, std::set<const TControlFile*>& sa
 
 } // namespace
 
+void SetControlFileError(int32_t error, std::string detail) {
+    ControlFileError = error;
+    DetailedError = error;
+    ErrorDetail = std::move(detail);
+}
+
+std::string DescribeControlFileError() {
+    std::string text = "error " + std::to_string(ControlFileError);
+    if (ControlFileError == DetailedError && !ErrorDetail.empty()) text += ": " + ErrorDetail;
+    return text;
+}
+
 TControlFile* ControlFileAt(int handle) { return ValidHandle(handle) ? Slots[handle] : nullptr; }
 
 int LoadControlFileFromBytes(const std::string& fileName, const uint8_t* data, size_t size) {
@@ -165,10 +184,15 @@ int LoadControlFileFromBytes(const std::string& fileName, const uint8_t* data, s
     Slots[handle] = new TControlFile(form, fullName);
     Slots[handle]->RefCount = 1;
     TControlFile& file = *Slots[handle];
-    const bool loaded = form == kBinaryForm ? LoadControlBinary(file, data, size)
-                                            : LoadControlText(file, data, size);
-    if (loaded) return handle;
-    ControlFileError = kControlFileUnreadable;
+    try {
+        const bool loaded = form == kBinaryForm ? LoadControlBinary(file, data, size)
+                                                : LoadControlText(file, data, size);
+        if (loaded) return handle;
+        ControlFileError = kControlFileUnreadable;
+    } catch (const std::bad_alloc&) {
+        // The partly built tree goes below, which gives back what it took.
+        SetControlFileError(kControlFileNoMemory, kNoMemoryDetail);
+    }
     --file.RefCount;
     ReleaseUnreachableFiles();
     return 0;
@@ -189,7 +213,12 @@ int OpenControlFile(const std::string& fileName) {
         ControlFileError = kControlFileUnreadable;
         return 0;
     }
-    bytes.resize(static_cast<size_t>(size));
+    try {
+        bytes.resize(static_cast<size_t>(size));
+    } catch (const std::bad_alloc&) {
+        SetControlFileError(kControlFileNoMemory, kNoMemoryDetail);
+        return 0;
+    }
     if (input.Read(bytes.data(), bytes.size()) != bytes.size()) {
         ControlFileError = kControlFileUnreadable;
         return 0;

@@ -17,6 +17,7 @@ constexpr int32_t kControlFileUnreadable = -1;    // missing, unreadable or malf
 constexpr int32_t kControlFileNotWritten = -2;    // a save could not write its file
 constexpr int32_t kControlFileNoFreeSlot = -6;    // all 32 slots in use
 constexpr int32_t kControlFileStringTooLong = -7; // the binary form cannot hold a string
+constexpr int32_t kControlFileNoMemory = -8;      // the file's tree does not fit in memory
 
 // SaveControlFile modes; the last two are also the forms a file records as its Mode.
 constexpr uint8_t kSaveInOwnForm = 0;
@@ -28,6 +29,12 @@ constexpr uint8_t kTextForm = 2;
 extern int32_t ControlFileError;
 // The control file the display set-up opens into handle 1 when not empty.
 extern std::string ControlFileName;
+
+// Sets ControlFileError, with words on what failed when the step that failed has them.
+void SetControlFileError(int32_t error, std::string detail = {});
+// The last error for people: "error N", and what failed when that is known ("error -8: not
+// enough memory to hold it").
+std::string DescribeControlFileError();
 
 // The handle (1..32) of the file, 0 when it cannot be read (ControlFileError -1), -1 when no
 // slot is free (ControlFileError -6). A file already open under the same full path, in any

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <memory>
+#include <vector>
 
 #include "services/ControlFiles.h"
 #include "services/ControlText.h"
@@ -73,18 +74,24 @@ class TextLines {
     bool failed_ = false;
 };
 
-// The loader's position in the tree while it reads.
+// The loader's position in the tree while it reads: the open sections from the root inwards,
+// each with the key its items' paths hang from.
 struct TextLoad {
+    struct Open {
+        TSection* section;
+        const TStrHashKey* path;
+    };
     TControlFile& file;
-    TSection* current;
-    std::string path;
-    int depth = 0;
+    std::vector<Open> open;
+
+    TSection& Current() const { return *open.back().section; }
+    const TStrHashKey* Path() const { return open.back().path; }
 };
 
-void AddNamed(TextLoad& load, std::unique_ptr<TNamedValue> value) {
-    const std::string name = value->Name;
-    TObject* item = load.current->Append(std::move(value));
-    load.file.Register(load.path + "\\" + name, item);
+const TStrHashKey* AddNamed(TextLoad& load, std::unique_ptr<TNamedValue> value) {
+    const std::string& name = value->Name;
+    TObject* item = load.Current().Append(std::move(value));
+    return load.file.Register(load.Path(), name, item);
 }
 
 // A two-token line; false when it opens a section too deep to accept.
@@ -92,21 +99,19 @@ bool AddPair(TextLoad& load, const std::string& name, const std::string& value) 
     const std::string upperName = ControlUpper(name);
     if (upperName == "$INCLUDE") {
         auto* include = static_cast<TIncludeCommand*>(
-            load.current->Append(std::make_unique<TIncludeCommand>(value)));
+            load.Current().Append(std::make_unique<TIncludeCommand>(value)));
         // A missing include is skipped; it must not make the including file look failed.
         ControlFileError = kControlFileOk;
         if (include->IncludedFile) MergeIncludedPaths(load.file, *include->IncludedFile);
         return true;
     }
     if (upperName == "$SECTION") {
-        if (load.depth >= kMaxSectionDepth) return false;
+        if (load.open.size() > static_cast<size_t>(kMaxSectionDepth)) return false;
         auto owned = std::make_unique<TSection>(value);
         TSection* section = owned.get();
-        section->Parent = load.current;
-        AddNamed(load, std::move(owned));
-        load.current = section;
-        load.path += "\\" + value;
-        ++load.depth;
+        section->Parent = &load.Current();
+        const TStrHashKey* path = AddNamed(load, std::move(owned));
+        load.open.push_back({section, path});
         return true;
     }
     bool flag;
@@ -125,10 +130,7 @@ bool AddPair(TextLoad& load, const std::string& name, const std::string& value) 
 }
 
 void CloseSection(TextLoad& load) {
-    if (!load.current->Parent) return;
-    load.current = load.current->Parent;
-    load.path.erase(load.path.rfind('\\'));
-    --load.depth;
+    if (load.open.size() > 1) load.open.pop_back();
 }
 
 std::string Indent(int level) { return std::string(kIndentPerLevel * level, ' '); }
@@ -323,8 +325,8 @@ void ParseControlArrayLine(std::string text, TArrayValue& array, bool& last) {
 
 bool LoadControlText(TControlFile& file, const uint8_t* data, size_t size) {
     TextLines lines(data, size);
-    TextLoad load{file, file.Root.get(), file.PathPrefix() + ":"};
-    file.Register(load.path + "\\", file.Root.get());
+    TextLoad load{file, {{file.Root.get(), file.PrefixKey()}}};
+    file.Register(file.PrefixKey(), "", file.Root.get());
     std::string raw;
     StringArr tokens;
     while (lines.Next(raw)) {
@@ -333,7 +335,7 @@ bool LoadControlText(TControlFile& file, const uint8_t* data, size_t size) {
             auto comment = std::make_unique<TCommentLine>();
             comment->IsEmpty = line.empty() ? 1 : 0;
             comment->Text = line;
-            load.current->Append(std::move(comment));
+            load.Current().Append(std::move(comment));
             continue;
         }
         SplitQuoted(kTokenSeparator, line, kQuote, tokens);

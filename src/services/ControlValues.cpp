@@ -1,5 +1,6 @@
 // The control files' object tree: values held scrambled with their name's key, sections, the
 // file with its path table and index, and include directives.
+#include <algorithm>
 #include <cstring>
 
 #include "services/ControlFiles.h"
@@ -13,14 +14,16 @@ constexpr uint32_t kNameKeyStart = 0x5A3C96E1u;
 constexpr uint32_t kIntegerMask = 0xC3A5F00Fu;
 
 constexpr int32_t kArraySpare = 16;
-constexpr size_t kSectionGrowth = 16;
-constexpr int32_t kNameBlockSlots = 64;
-constexpr size_t kNameBlockListGrowth = 8;
 
 std::string ScrambledCopy(const std::string& text, uint32_t key) {
     std::string copy = text;
     ScrambleBytes(copy.data(), copy.size(), key);
     return copy;
+}
+
+std::string BareName(const std::string& fileName) {
+    const size_t slash = fileName.find_last_of("/\\");
+    return slash == std::string::npos ? fileName : fileName.substr(slash + 1);
 }
 
 } // namespace
@@ -105,7 +108,11 @@ void TArrayValue::SetItem(int32_t index, const std::string& value) {
 }
 
 void TArrayValue::Append(const std::string& value) {
-    SetCount(Count + 1);
+    // Storage doubles rather than growing by a fixed step, which would make reading an array
+    // of many elements take time in the square of their number.
+    if (static_cast<size_t>(Count) == Items.size())
+        Items.resize(std::max(Items.size() * 2, static_cast<size_t>(kArraySpare)));
+    ++Count;
     SetItem(Count - 1, value);
 }
 
@@ -115,43 +122,38 @@ TSection::~TSection() {
 }
 
 TObject* TSection::Append(std::unique_ptr<TObject> item) {
-    if (Items.size() == Items.capacity()) Items.reserve(Items.size() + kSectionGrowth);
-    Items.push_back(item.release());
+    // The vector's own doubling: a fixed step makes a file of many lines quadratic to read.
+    // The slot exists before the item leaves `item`, so a failed growth loses nothing.
+    Items.push_back(nullptr);
+    Items.back() = item.release();
     ++Count;
     return Items.back();
 }
 
 TControlFile::TControlFile(uint8_t mode, std::string fileName)
-    : Mode(mode), FileName(std::move(fileName)), Root(std::make_unique<TSection>("\\")) {}
+    : Mode(mode), FileName(std::move(fileName)), Root(std::make_unique<TSection>("\\")),
+      Prefix(nullptr, ControlUpper(BareName(FileName)) + ":") {}
 
 TControlFile::~TControlFile() = default;
 
-const std::string* TControlFile::AddName(const std::string& path) {
-    const size_t block = static_cast<size_t>(NameCount / kNameBlockSlots);
-    const size_t position = static_cast<size_t>(NameCount % kNameBlockSlots);
-    if (block >= NameBlocks.size()) NameBlocks.resize(block + kNameBlockListGrowth);
-    // A block is sized once and never again, so its strings keep their addresses even when
-    // the list of blocks itself is reallocated.
-    if (NameBlocks[block].empty()) NameBlocks[block].resize(kNameBlockSlots);
-    std::string& slot = NameBlocks[block][position];
-    slot = ControlUpper(path);
+const TStrHashKey* TControlFile::AddName(const TStrHashKey* parent, const std::string& name) {
+    Names.emplace_back(parent, ControlUpper(name));
     ++NameCount;
-    return &slot;
+    return &Names.back();
 }
 
-const std::string& TControlFile::NameAt(int32_t n) const {
-    return NameBlocks[static_cast<size_t>(n / kNameBlockSlots)]
-                     [static_cast<size_t>(n % kNameBlockSlots)];
+const TStrHashKey* TControlFile::Register(const TStrHashKey* parent, const std::string& name,
+                                          TObject* item) {
+    const TStrHashKey* key = AddName(parent, name);
+    Index.Add(key, item);
+    return key;
 }
 
-void TControlFile::Register(const std::string& path, TObject* item) {
-    Index.Add(AddName(path), item);
-}
+const TStrHashKey& TControlFile::KeyAt(int32_t n) const { return Names[static_cast<size_t>(n)]; }
 
-std::string TControlFile::PathPrefix() const {
-    const size_t slash = FileName.find_last_of("/\\");
-    return ControlUpper(slash == std::string::npos ? FileName : FileName.substr(slash + 1));
-}
+std::string TControlFile::NameAt(int32_t n) const { return KeyAt(n).Text(); }
+
+std::string TControlFile::PathPrefix() const { return ControlUpper(BareName(FileName)); }
 
 TIncludeCommand::TIncludeCommand(std::string fileName) : FileName(std::move(fileName)) {
     const int handle = OpenControlFile(FileName);
@@ -174,7 +176,7 @@ void MergeIncludedPaths(TControlFile& into, TControlFile& included) {
     // Entries point into the included file's own path table, which lives as long as the
     // include's reference does.
     for (int32_t n = 0; n < included.NameCount; ++n) {
-        const std::string& key = included.NameAt(n);
+        const TStrHashKey& key = included.KeyAt(n);
         TObject* item = included.Index.Find(key);
         if (item) into.Index.Add(&key, item);
     }
