@@ -96,35 +96,39 @@ IncludeCounts CountIncludeReferences() {
 // A file stays while some reference from outside the include graph (a handle, or a loader
 // still filling it) reaches it, directly or through includes. Everything else goes, and the
 // references its includes held on surviving files are given back.
+// Nothing here allocates: it runs when memory has run out, to give back a part-loaded tree.
 void ReleaseUnreachableFiles() {
     while (true) {
         const IncludeCounts includeRefs = CountIncludeReferences();
 
-        std::array<bool, kControlFileSlots + 1> reached{};
-        std::vector<int> pending;
+        std::array<bool, kControlFileSlots + 1> queued{};
+        std::array<int, kControlFileSlots> pending{};
+        size_t waiting = 0;
+        auto queue = [&](int h) {
+            if (queued[h]) return;
+            queued[h] = true;
+            pending[waiting++] = h;
+        };
         for (int h = 1; h <= kControlFileSlots; ++h)
-            if (Slots[h] && Slots[h]->RefCount > includeRefs[h]) pending.push_back(h);
-        while (!pending.empty()) {
-            const int h = pending.back();
-            pending.pop_back();
-            if (reached[h]) continue;
-            reached[h] = true;
-            ForEachInclude(*Slots[h]->Root, [&](TIncludeCommand& include) {
+            if (Slots[h] && Slots[h]->RefCount > includeRefs[h]) queue(h);
+        while (waiting > 0) {
+            ForEachInclude(*Slots[pending[--waiting]]->Root, [&](TIncludeCommand& include) {
                 if (ValidHandle(include.FileHandle) && Slots[include.FileHandle])
-                    pending.push_back(include.FileHandle);
+                    queue(include.FileHandle);
             });
         }
 
-        std::vector<std::unique_ptr<TControlFile>> unreached;
+        std::array<std::unique_ptr<TControlFile>, kControlFileSlots> unreached;
+        size_t count = 0;
         for (int h = 1; h <= kControlFileSlots; ++h) {
-            if (Slots[h] && !reached[h]) {
-                unreached.emplace_back(Slots[h]);
+            if (Slots[h] && !queued[h]) {
+                unreached[count++].reset(Slots[h]);
                 Slots[h] = nullptr;
             }
         }
-        if (unreached.empty()) return;
-        for (auto& file : unreached) {
-            ForEachInclude(*file->Root, [&](TIncludeCommand& include) {
+        if (count == 0) return;
+        for (size_t n = 0; n < count; ++n) {
+            ForEachInclude(*unreached[n]->Root, [&](TIncludeCommand& include) {
                 if (ValidHandle(include.FileHandle) && Slots[include.FileHandle])
                     --Slots[include.FileHandle]->RefCount;
                 include.Detach();
@@ -184,17 +188,22 @@ int LoadControlFileFromBytes(const std::string& fileName, const uint8_t* data, s
     Slots[handle] = new TControlFile(form, fullName);
     Slots[handle]->RefCount = 1;
     TControlFile& file = *Slots[handle];
+    bool outOfMemory = false;
     try {
         const bool loaded = form == kBinaryForm ? LoadControlBinary(file, data, size)
                                                 : LoadControlText(file, data, size);
         if (loaded) return handle;
-        ControlFileError = kControlFileUnreadable;
     } catch (const std::bad_alloc&) {
-        // The partly built tree goes below, which gives back what it took.
-        SetControlFileError(kControlFileNoMemory, kNoMemoryDetail);
+        outOfMemory = true;
     }
+    // The part-loaded tree goes first: the error's words take memory too.
     --file.RefCount;
     ReleaseUnreachableFiles();
+    if (outOfMemory) {
+        SetControlFileError(kControlFileNoMemory, kNoMemoryDetail);
+    } else {
+        ControlFileError = kControlFileUnreadable;
+    }
     return 0;
 }
 
