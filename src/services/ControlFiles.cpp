@@ -257,7 +257,8 @@ bool SaveControlFileAs(const TControlFile& file, uint8_t form, const std::string
     if (form == kBinaryForm) {
         if (!EncodeControlBinary(file, DrawBinaryKey(), bytes)) return false;
     } else {
-        const std::string text = FormatControlText(file);
+        std::string text;
+        if (!FormatControlText(file, text)) return false;
         bytes.assign(text.begin(), text.end());
     }
     if (!WriteFileAtomically(path, bytes.data(), bytes.size())) {

@@ -18,6 +18,7 @@ constexpr int32_t kControlFileNotWritten = -2;    // a save could not write its 
 constexpr int32_t kControlFileNoFreeSlot = -6;    // all 32 slots in use
 constexpr int32_t kControlFileStringTooLong = -7; // the binary form cannot hold a string
 constexpr int32_t kControlFileNoMemory = -8;      // the file's tree does not fit in memory
+constexpr int32_t kControlFileNotText = -9;       // the text form cannot hold a value as it is
 
 // SaveControlFile modes; the last two are also the forms a file records as its Mode.
 constexpr uint8_t kSaveInOwnForm = 0;

@@ -46,8 +46,7 @@ TControlFile* Open(const std::string& name, std::string& error, int* openedHandl
     const int handle = OpenControlFile(name);
     if (openedHandle) *openedHandle = handle;
     if (handle <= 0) {
-        error = "cannot read control file " + name + " (error " +
-                std::to_string(ControlFileError) + ")";
+        error = "cannot read control file " + name + " (" + DescribeControlFileError() + ")";
         return nullptr;
     }
     return ControlFileAt(handle);
@@ -143,7 +142,7 @@ int Convert(const std::string& name, const std::string& out, uint8_t form) {
     TControlFile* file = Open(name, error);
     if (!file) return Fail(error);
     if (!SaveControlFileAs(*file, form, out))
-        return Fail("cannot write " + out + " (error " + std::to_string(ControlFileError) + ")");
+        return Fail("cannot write " + out + " (" + DescribeControlFileError() + ")");
     return kExitOk;
 }
 
@@ -171,7 +170,7 @@ int Set(const std::string& name, const std::string& path, const std::string& val
     if (!SetFromText(item, value))
         return Fail("\"" + value + "\" is not a valid " + TypeName(item) + " for " + full);
     if (!SaveControlFile(handle, kSaveInOwnForm))
-        return Fail("cannot save " + name + " (error " + std::to_string(ControlFileError) + ")");
+        return Fail("cannot save " + name + " (" + DescribeControlFileError() + ")");
     return kExitOk;
 }
 
