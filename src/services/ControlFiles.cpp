@@ -1,10 +1,10 @@
 // The table of open control files: opening (shared by full path), saving in either form,
 // and closing by reference count, with files that only keep each other alive through
 // include cycles let go together.
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <new>
-#include <set>
 
 #include "platform/kernel.h"
 #include "services/ControlBinary.h"
@@ -138,15 +138,31 @@ void ReleaseUnreachableFiles() {
     }
 }
 
-bool SaveOne(TControlFile& file, uint8_t mode, std::set<const TControlFile*>& saved) {
-    if (!saved.insert(&file).second) return true; // include cycles save each file once
-    const uint8_t form = mode == kSaveInOwnForm ? file.Mode : mode;
-    bool ok = SaveControlFileAs(file, form, file.FileName);
+// The file and every file it includes, directly or not, each once.
+void CollectIncluded(TControlFile& file, std::vector<TControlFile*>& files) {
+    if (std::find(files.begin(), files.end(), &file) != files.end()) return;
+    files.push_back(&file);
     ForEachInclude(*file.Root, [&](TIncludeCommand& include) {
-        if (include.IncludedFile && !SaveOne(*include.IncludedFile, kSaveInOwnForm, saved))
-            ok = false;
+        if (include.IncludedFile) CollectIncluded(*include.IncludedFile, files);
     });
-    return ok;
+}
+
+std::string FolderOf(const std::string& fullName) {
+    return fullName.substr(0, fullName.find_last_of('/'));
+}
+
+// Below `folder`, at any depth; both are full paths as ExpandFileName makes them.
+bool LiesIn(const std::string& fullName, const std::string& folder) {
+    return fullName.size() > folder.size() + 1 && fullName.compare(0, folder.size(), folder) == 0 &&
+           fullName[folder.size()] == '/';
+}
+
+bool EncodeInForm(const TControlFile& file, uint8_t form, std::vector<uint8_t>& bytes) {
+    if (form == kBinaryForm) return EncodeControlBinary(file, DrawBinaryKey(), bytes);
+    std::string text;
+    if (!FormatControlText(file, text)) return false;
+    bytes.assign(text.begin(), text.end());
+    return true;
 }
 
 } // namespace
@@ -192,7 +208,10 @@ int LoadControlFileFromBytes(const std::string& fileName, const uint8_t* data, s
     try {
         const bool loaded = form == kBinaryForm ? LoadControlBinary(file, data, size)
                                                 : LoadControlText(file, data, size);
-        if (loaded) return handle;
+        if (loaded) {
+            file.SavedDigest = ContentDigest(*file.Root);
+            return handle;
+        }
     } catch (const std::bad_alloc&) {
         outOfMemory = true;
     }
@@ -237,10 +256,44 @@ int OpenControlFile(const std::string& fileName) {
 }
 
 bool SaveControlFile(int handle, uint8_t mode) {
-    TControlFile* file = ControlFileAt(handle);
-    if (!file) return true;
-    std::set<const TControlFile*> saved;
-    return SaveOne(*file, mode, saved);
+    TControlFile* named = ControlFileAt(handle);
+    if (!named) return true;
+    std::vector<TControlFile*> files;
+    CollectIncluded(*named, files);
+    const std::string folder = FolderOf(named->FileName);
+
+    // Every file is encoded before any is written, so a file that cannot be saved stops the
+    // save before it has touched anything.
+    struct Pending {
+        TControlFile* file;
+        std::vector<uint8_t> bytes;
+        uint64_t digest;
+    };
+    std::vector<Pending> pending;
+    for (TControlFile* file : files) {
+        const bool formAsked = file == named && mode != kSaveInOwnForm;
+        const uint64_t digest = ContentDigest(*file->Root);
+        if (!formAsked && digest == file->SavedDigest) continue;
+        if (file != named && !LiesIn(file->FileName, folder)) {
+            SetControlFileError(kControlFileOutsideFolder,
+                                file->FileName + " lies outside the folder of " +
+                                    named->FileName + ": it is read but never written");
+            return false;
+        }
+        Pending write{file, {}, digest};
+        if (!EncodeInForm(*file, formAsked ? mode : file->Mode, write.bytes)) return false;
+        pending.push_back(std::move(write));
+    }
+    bool ok = true;
+    for (Pending& write : pending) {
+        if (WriteFileAtomically(write.file->FileName, write.bytes.data(), write.bytes.size())) {
+            write.file->SavedDigest = write.digest;
+        } else {
+            ControlFileError = kControlFileNotWritten;
+            ok = false;
+        }
+    }
+    return ok;
 }
 
 void CloseControlFile(int handle) {
@@ -254,13 +307,7 @@ void CloseControlFile(int handle) {
 
 bool SaveControlFileAs(const TControlFile& file, uint8_t form, const std::string& path) {
     std::vector<uint8_t> bytes;
-    if (form == kBinaryForm) {
-        if (!EncodeControlBinary(file, DrawBinaryKey(), bytes)) return false;
-    } else {
-        std::string text;
-        if (!FormatControlText(file, text)) return false;
-        bytes.assign(text.begin(), text.end());
-    }
+    if (!EncodeInForm(file, form, bytes)) return false;
     if (!WriteFileAtomically(path, bytes.data(), bytes.size())) {
         ControlFileError = kControlFileNotWritten;
         return false;

@@ -181,3 +181,80 @@ void MergeIncludedPaths(TControlFile& into, TControlFile& included) {
         if (item) into.Index.Add(&key, item);
     }
 }
+
+namespace {
+
+// FNV-1a over the items' kinds, names and values, each string with its length before it so
+// that no two trees feed the same bytes.
+class Digest {
+  public:
+    void Byte(uint8_t b) { hash_ = (hash_ ^ b) * kPrime; }
+    template <typename T> void Raw(const T& value) {
+        const auto* bytes = reinterpret_cast<const uint8_t*>(&value);
+        for (size_t i = 0; i < sizeof value; ++i)
+            Byte(bytes[i]);
+    }
+    void Text(const std::string& text) {
+        Raw(static_cast<uint64_t>(text.size()));
+        for (unsigned char c : text)
+            Byte(c);
+    }
+    void Section(const TSection& section) {
+        Raw(static_cast<uint64_t>(section.Items.size()));
+        for (const TObject* item : section.Items)
+            Item(item);
+    }
+    uint64_t Value() const { return hash_; }
+
+  private:
+    enum Kind : uint8_t { kComment, kInteger, kBoolean, kReal, kString, kArray, kNested, kInclude };
+    static constexpr uint64_t kOffset = 14695981039346656037ull;
+    static constexpr uint64_t kPrime = 1099511628211ull;
+
+    void Item(const TObject* item) {
+        if (auto* comment = dynamic_cast<const TCommentLine*>(item)) {
+            Byte(kComment);
+            Byte(comment->IsEmpty);
+            Text(comment->Text);
+        } else if (auto* include = dynamic_cast<const TIncludeCommand*>(item)) {
+            Byte(kInclude);
+            Text(include->FileName);
+        } else if (auto* section = dynamic_cast<const TSection*>(item)) {
+            Byte(kNested);
+            Text(section->Name);
+            Section(*section);
+        } else if (auto* i = dynamic_cast<const TIntValue*>(item)) {
+            Byte(kInteger);
+            Text(i->Name);
+            Raw(i->GetValue());
+        } else if (auto* b = dynamic_cast<const TBoolValue*>(item)) {
+            Byte(kBoolean);
+            Text(b->Name);
+            Byte(b->GetValue() ? 1 : 0);
+        } else if (auto* r = dynamic_cast<const TRealValue*>(item)) {
+            Byte(kReal);
+            Text(r->Name);
+            Raw(r->GetValue());
+        } else if (auto* s = dynamic_cast<const TStringValue*>(item)) {
+            Byte(kString);
+            Text(s->Name);
+            Text(s->GetValue());
+        } else if (auto* a = dynamic_cast<const TArrayValue*>(item)) {
+            Byte(kArray);
+            Text(a->Name);
+            Raw(a->GetCount());
+            for (int32_t e = 0; e < a->GetCount(); ++e)
+                Text(a->GetItem(e));
+        }
+    }
+
+    uint64_t hash_ = kOffset;
+};
+
+} // namespace
+
+uint64_t ContentDigest(const TSection& section) {
+    Digest digest;
+    digest.Section(section);
+    return digest.Value();
+}

@@ -131,6 +131,9 @@ class TControlFile : public TObject {
     std::string FileName;
     int32_t RefCount = 0;
     std::unique_ptr<TSection> Root;
+    // ContentDigest of the tree as it was last read or written: a save skips a file whose
+    // tree still has it.
+    uint64_t SavedDigest = 0;
     TStrHash Index;
     int32_t NameCount = 0;
     // A deque: keys keep their addresses as the table grows, because the index holds them.
@@ -156,6 +159,9 @@ class TIncludeCommand : public TObject {
     int FileHandle = 0;
 };
 
+// A 64-bit hash of everything a section holds, nested items and values in the clear included:
+// two trees with the same digest hold the same.
+uint64_t ContentDigest(const TSection& section);
 // Enters every path of `included` into `into`'s index, pointing at the included objects.
 void MergeIncludedPaths(TControlFile& into, TControlFile& included);
 // ASCII upper case, as paths and names are compared.

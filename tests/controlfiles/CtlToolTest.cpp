@@ -164,4 +164,41 @@ TEST_F(CtlToolTest, TextOfABinaryFileIsReadableOrRefusedWithNothingWritten) {
     EXPECT_EQ(Out(), quotes + "\n");
 }
 
+TEST_F(CtlToolTest, SetWritesOnlyTheFileHoldingTheValueAndNothingOutsideTheFolder) {
+    // Includes resolve against the current folder: "outside.cfg" and the absolute name lie
+    // outside work/, the folder of the file named; "work/inner.cfg" lies in it.
+    CreateDirectory("work");
+    const std::string absolute = Folder() + "/abs.cfg";
+    const std::string main = "; the file named\nWidth 640\n$Include work/inner.cfg\n"
+                             "$Include outside.cfg\n$Include " + absolute + "\n";
+    const std::string inner = "; in the folder of the file named\nDepth 16\n";
+    const std::string outside = "; outside the folder of the file named\nVolume 7\n";
+    const std::string abs = "; outside, by its full name\nSpeed 3\n";
+    Put("work/main.cfg", main);
+    Put("work/inner.cfg", inner);
+    Put("outside.cfg", outside);
+    Put("abs.cfg", abs);
+
+    ASSERT_EQ(Ctl("set work/main.cfg width 800"), 0) << Err();
+    EXPECT_NE(Text("work/main.cfg"), main);
+    EXPECT_EQ(Text("work/inner.cfg"), inner) << "unchanged files are not written";
+    EXPECT_EQ(Text("outside.cfg"), outside);
+    EXPECT_EQ(Text("abs.cfg"), abs);
+
+    ASSERT_EQ(Ctl("set work/main.cfg inner.cfg:depth 32"), 0) << Err();
+    EXPECT_EQ(Text("work/inner.cfg"), "; in the folder of the file named\r\nDepth   32\r\n");
+
+    const std::string mainNow = Text("work/main.cfg");
+    for (const std::string path : {"outside.cfg:volume", "abs.cfg:speed"}) {
+        EXPECT_EQ(Ctl("set work/main.cfg " + path + " 1"), 1) << path;
+        EXPECT_NE(Err().find("lies outside the folder of " + Folder() + "/work/main.cfg: it is "
+                             "read but never written"),
+                  std::string::npos)
+            << path << ": " << Err();
+    }
+    EXPECT_EQ(Text("work/main.cfg"), mainNow) << "nothing written";
+    EXPECT_EQ(Text("outside.cfg"), outside);
+    EXPECT_EQ(Text("abs.cfg"), abs);
+}
+
 } // namespace
