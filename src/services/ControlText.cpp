@@ -221,8 +221,8 @@ std::string FormatElement(const std::string& element, ElementStart start) {
     if (start == ElementStart::AfterSeparator) return Quoted(element);
     // The splitter's unquoting comes first; what it leaves must survive the trim and the second
     // unquoting.
-    const bool secondPass = StartsWithQuote(element) || IsBlank(element.front()) ||
-                            IsBlank(element.back());
+    const bool secondPass = !element.empty() && (StartsWithQuote(element) ||
+                                                 IsBlank(element.front()) || IsBlank(element.back()));
     return secondPass ? Quoted(Quoted(element)) : Quoted(element);
 }
 
@@ -265,10 +265,11 @@ class TextWriter {
                 Items(*nested, level + 1, nestedPath);
                 Line(indent + "$EndOfSection", nestedPath);
             } else if (auto* include = dynamic_cast<const TIncludeCommand*>(item)) {
-                const PathLink includePath{&path, include->FileName};
-                if (Refused(ValueTokenProblem(include->FileName), "the include of", includePath))
+                if (const char* problem = ValueTokenProblem(include->FileName)) {
+                    Refused(problem, "an include in", path.SectionText());
                     return;
-                Line(indent + "$Include " + FormatControlString(include->FileName), includePath);
+                }
+                Line(indent + "$Include " + FormatControlString(include->FileName), path);
             } else if (auto* value = dynamic_cast<const TNamedValue*>(item)) {
                 Value(*value, indent, PathLink{&path, value->Name});
             }
