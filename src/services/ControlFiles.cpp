@@ -289,7 +289,7 @@ bool SaveControlFile(int handle, uint8_t mode) {
         if (WriteFileAtomically(write.file->FileName, write.bytes.data(), write.bytes.size())) {
             write.file->SavedDigest = write.digest;
         } else {
-            ControlFileError = kControlFileNotWritten;
+            SetControlFileError(kControlFileNotWritten, LastSaveFailure());
             ok = false;
         }
     }
@@ -309,7 +309,7 @@ bool SaveControlFileAs(const TControlFile& file, uint8_t form, const std::string
     std::vector<uint8_t> bytes;
     if (!EncodeInForm(file, form, bytes)) return false;
     if (!WriteFileAtomically(path, bytes.data(), bytes.size())) {
-        ControlFileError = kControlFileNotWritten;
+        SetControlFileError(kControlFileNotWritten, LastSaveFailure());
         return false;
     }
     return true;
