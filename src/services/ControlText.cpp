@@ -182,6 +182,27 @@ const char* ValueTokenProblem(const std::string& text) {
     return nullptr;
 }
 
+// A string the reader types as a switch or a number comes back as one, by the form's own rule;
+// the value survives only when the switch or number is written as the very same text.
+std::string TypedReadingProblem(const std::string& text) {
+    bool flag;
+    int32_t integer;
+    double real;
+    std::string reading, written;
+    if (ParseControlBoolean(text, flag)) {
+        written = flag ? "ON" : "OFF";
+        reading = "the switch " + written;
+    } else if (ParseControlInteger(text, integer)) {
+        written = std::to_string(integer);
+        reading = "the integer " + written;
+    } else if (ParseControlReal(text, real)) {
+        written = FormatControlReal(real);
+        reading = "the real " + written;
+    }
+    if (written.empty() || written == text) return {};
+    return "it reads back as " + reading;
+}
+
 const char* NameProblem(const std::string& name, bool ofArray) {
     if (const char* problem = TokenProblem(name)) return problem;
     const std::string upper = ControlUpper(name);
@@ -315,6 +336,8 @@ class TextWriter {
         } else if (auto* s = dynamic_cast<const TStringValue*>(&value)) {
             const std::string text = s->GetValue();
             if (Refused(ValueTokenProblem(text), "the value at", path)) return;
+            const std::string typed = TypedReadingProblem(text);
+            if (!typed.empty() && Refused(typed.c_str(), "the value at", path)) return;
             line += FormatControlString(text);
         }
         Line(line, path);

@@ -38,29 +38,22 @@ std::string ArrayShown(const TArrayValue& array) {
     return shown + ")";
 }
 
-// What a string becomes in the text form by its own rule: a switch or a number when it reads as
-// one.
+// A string the text form types as a switch or a number comes back as one, by the form's own
+// rule, and only when that is written as the very same text.
 void ExpectStringCameBack(const std::string& held, const TObject* back) {
-    bool flag;
-    int32_t integer;
-    double real;
-    if (ParseControlBoolean(held, flag)) {
-        auto* b = dynamic_cast<const TBoolValue*>(back);
-        ASSERT_NE(b, nullptr) << "a switch";
-        EXPECT_EQ(b->GetValue(), flag);
-    } else if (ParseControlInteger(held, integer)) {
-        auto* i = dynamic_cast<const TIntValue*>(back);
-        ASSERT_NE(i, nullptr) << "an integer";
-        EXPECT_EQ(i->GetValue(), integer);
-    } else if (ParseControlReal(held, real)) {
-        auto* r = dynamic_cast<const TRealValue*>(back);
-        ASSERT_NE(r, nullptr) << "a real";
-        EXPECT_EQ(r->GetValue(), real);
+    std::string text;
+    if (auto* s = dynamic_cast<const TStringValue*>(back)) {
+        text = s->GetValue();
+    } else if (auto* b = dynamic_cast<const TBoolValue*>(back)) {
+        text = b->GetValue() ? "ON" : "OFF";
+    } else if (auto* i = dynamic_cast<const TIntValue*>(back)) {
+        text = std::to_string(i->GetValue());
+    } else if (auto* r = dynamic_cast<const TRealValue*>(back)) {
+        text = FormatControlReal(r->GetValue());
     } else {
-        auto* s = dynamic_cast<const TStringValue*>(back);
-        ASSERT_NE(s, nullptr) << "a string";
-        EXPECT_EQ(s->GetValue(), held);
+        FAIL() << "a string came back as something else";
     }
+    EXPECT_EQ(text, held);
 }
 
 void ExpectSameItems(const TSection& held, const TSection& back, size_t backFrom) {

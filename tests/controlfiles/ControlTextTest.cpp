@@ -203,7 +203,7 @@ TEST_F(ControlFileTest, StringsThatReadAsOtherTypesComeBackAsThoseTypes) {
     const int h = OpenText("s.cfg", "Dummy 0\n");
     TSection& root = *ControlFileAt(h)->Root;
     root.Append(std::make_unique<TStringValue>("Number", "12"));
-    root.Append(std::make_unique<TStringValue>("Switch", "on"));
+    root.Append(std::make_unique<TStringValue>("Switch", "ON"));
     root.Append(std::make_unique<TStringValue>("Spaced", "a b"));
     ASSERT_TRUE(SaveControlFile(h, kTextForm));
     CloseControlFile(h);
@@ -267,7 +267,14 @@ TEST_F(ControlFileTest, OddValuesAreWrittenToReadBackTheSameOrRefused) {
         {"QuoteOpeningAString", Make<TStringValue>("S", "\"quoted"), "S       \"\"\"quoted\"\r\n",
          ""},
         {"NumberLikeStringKeepsTheFormsRule", Make<TStringValue>("S", "640"), "S       640\r\n", ""},
-        {"SwitchLikeStringKeepsTheFormsRule", Make<TStringValue>("S", "on"), "S       on\r\n", ""},
+        {"SwitchLikeStringKeepsTheFormsRule", Make<TStringValue>("S", "ON"), "S       ON\r\n", ""},
+        {"RealLikeStringKeepsTheFormsRule", Make<TStringValue>("S", "1.5"), "S       1.5\r\n", ""},
+        {"SwitchInOtherLettersWouldChange", Make<TStringValue>("S", "on"), "",
+         "S.CFG:\\S: it reads back as the switch ON"},
+        {"HexadecimalWouldChange", Make<TStringValue>("S", "0x1F"), "",
+         "S.CFG:\\S: it reads back as the integer 31"},
+        {"RealInOtherDigitsWouldChange", Make<TStringValue>("S", "1e3"), "",
+         "S.CFG:\\S: it reads back as the real 1000.0"},
         {"SeparatorInAnElementStartsItsLine", MakeArray("L", {"x", "a, b", " y"}),
          "L       (x,       \r\n"
          "         \"a, b\",  \" y\")    \r\n",
