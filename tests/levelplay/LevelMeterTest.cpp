@@ -10,14 +10,17 @@ namespace {
 constexpr int32_t kLimitMs = 10 * 60 * 1000;
 constexpr int kNewGameBats = 3; // the bat in play and two spares
 
-// Level 1: one block and nothing to shoot. Level 2: one cannon alone in the open. Level 3: a
+// Level 1: one block and nothing to shoot. Level 2: one cannon in a patch of blocks. Level 3: a
 // row of homing cannons above a row of walls, which no ball can pass and no bat outlasts; the
 // row between them is open, as a cannon holds its fire over a block.
 tMissionLevels SmallMission() {
     tMissionLevels store{};
     store.count = 3;
     LevelCell(store, 1, 5, 8) = 1;
-    LevelCell(store, 2, 4, 8) = 10;
+    for (int row = 4; row <= 7; ++row)
+        for (int col = 5; col <= 12; ++col)
+            LevelCell(store, 2, row, col) = 1;
+    LevelCell(store, 2, 6, 8) = 10;
     for (int col = 1; col <= kLevelCols; ++col) {
         LevelCell(store, 3, 1, col) = 19;
         LevelCell(store, 3, 3, col) = 9;
@@ -33,10 +36,10 @@ TEST(LevelMeter, EachWayARunEndsIsReportedWithItsTimeAndBats) {
     EXPECT_EQ(empty.ms, 0);
     EXPECT_EQ(empty.batsLost, 0);
 
-    const tLevelOutcome lone = MeasureLevel(store, 2, 1, kLimitMs);
-    EXPECT_EQ(lone.end, LevelEnd::Cleared);
-    EXPECT_GT(lone.ms, 0);
-    EXPECT_LT(lone.ms, kLimitMs);
+    const tLevelOutcome patch = MeasureLevel(store, 2, 1, kLimitMs);
+    EXPECT_EQ(patch.end, LevelEnd::Cleared);
+    EXPECT_GT(patch.ms, 0);
+    EXPECT_LT(patch.ms, kLimitMs);
 
     const tLevelOutcome shut = MeasureLevel(store, 3, 1, kLimitMs);
     EXPECT_EQ(shut.end, LevelEnd::GameOver);
@@ -51,7 +54,8 @@ TEST(LevelMeter, EachWayARunEndsIsReportedWithItsTimeAndBats) {
 }
 
 // Before and after a change to a level are compared seed by seed, so a run may depend on
-// nothing but its level and seed.
+// nothing but its level and seed: not on the runs before it, nor on being the first run of the
+// process (each case runs in a process of its own), which once played on other clock readings.
 TEST(LevelMeter, ARunRepeatsExactlyWhateverRanBefore) {
     const tMissionLevels store = SmallMission();
     const tLevelOutcome first = MeasureLevel(store, 2, 7, kLimitMs);

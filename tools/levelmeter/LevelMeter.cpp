@@ -33,12 +33,18 @@ const tGameScreens kRecordingScreens = {
 
 tLevelOutcome MeasureLevel(const tMissionLevels& store, int level, uint64_t seed,
                            int32_t limitMs) {
-    // A fresh virtual clock for every run: over many long runs neither the backend's deadline
-    // nor the game clock's range runs out.
+    // The main mode reads the clock when it is made; made on a backend of its own, it leaves
+    // the first run the same clock readings as every later one.
+    if (!MainMode) {
+        InstallHeadlessBackend();
+        CreateMainMode();
+    }
+    // A fresh virtual clock for every run: the game moves by whole milliseconds of it, so a
+    // run that started at another fraction of a millisecond would play differently, and over
+    // many long runs neither the backend's deadline nor the game clock's range runs out.
     HeadlessBackend::Options options;
     options.deadlineMs = static_cast<uint32_t>(limitMs) + kDeadlineMarginMs;
     HeadlessBackend& backend = InstallHeadlessBackend(options);
-    if (!MainMode) CreateMainMode();
     ModeDepth = 0; // the main mode is not on screen, so it draws nothing
     GameScreens = kRecordingScreens;
     PlayGameSound = [](int) {};
