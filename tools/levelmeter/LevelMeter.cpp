@@ -12,7 +12,7 @@
 
 namespace {
 
-// One frame of the main loop; the level-play checks step the world the same way.
+// One frame of the main loop.
 constexpr int kFrameMs = 10;
 // Virtual time the backend may run past the limit before it ends the process itself.
 constexpr uint32_t kDeadlineMarginMs = 60 * 1000;

@@ -6,14 +6,18 @@
 //
 //   --seeds N          plays each level with the seeds 1 to N (5 by default)
 //   --limit SECONDS    game time a run may take before it counts as not cleared (1200 by default)
+//   --help             prints the usage
 //
 // A cell of the table reads "time/bats": the game seconds to the fall of the last cannon and
 // the bats lost. A run that lost its last bat ends in "X" and gives the time of the game over;
 // one that ran out of time ends in "+". The summary counts the cleared runs, gives the median
 // time of those and the mean of the bats lost over all runs.
 //
-// The numbers measure the computer's play, which is steadier than a person's but dodges worse
-// than a practised player: read them as an order of difficulty, not as a person's times.
+// The numbers measure the computer's play: it dodges shots well but does not aim the ball, so it
+// loses few bats and takes longer than a person to clear a level. Read them as an order of
+// difficulty, not as a person's times. It can also go on meeting a ball that flies straight up
+// with the middle of the bat, and the ball then never leaves its column: most runs that end in
+// "+" end so, and the median is taken over the cleared runs only.
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
@@ -37,8 +41,10 @@ constexpr int kDefaultLimitSeconds = 1200;
 // The game clock holds 24 days; a run of a day is far beyond any level.
 constexpr int kMaxLimitSeconds = 24 * 60 * 60;
 
+constexpr const char* kUsage = "usage: levelmeter [--seeds N] [--limit SECONDS] MAPFILE...\n";
+
 int Usage() {
-    std::fprintf(stderr, "usage: levelmeter [--seeds N] [--limit SECONDS] MAPFILE...\n");
+    std::fputs(kUsage, stderr);
     return kExitUsage;
 }
 
@@ -51,8 +57,12 @@ bool ParseCount(const std::string& text, int low, int high, int& value) {
 // The mission a file holds, named as the mission list would name it.
 bool ReadMissionFile(const std::string& path, std::string& name, tMissionLevels& store) {
     std::vector<uint8_t> bytes;
-    if (!ReadWholeFile(path, bytes) || bytes.size() < kMissionStoreOffset + sizeof(int32_t)) {
-        std::fprintf(stderr, "%s: error: not a mission file\n", path.c_str());
+    if (!ReadWholeFile(path, bytes)) {
+        std::fprintf(stderr, "%s: error: cannot read the file\n", path.c_str());
+        return false;
+    }
+    if (bytes.size() < kMissionStoreOffset + sizeof(int32_t)) {
+        std::fprintf(stderr, "%s: error: too short for a mission file\n", path.c_str());
         return false;
     }
     tMissionFile file{};
@@ -119,6 +129,10 @@ int main(int argc, char** argv) {
     int limitSeconds = kDefaultLimitSeconds;
     std::vector<std::string> files;
     for (size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--help") {
+            std::fputs(kUsage, stdout);
+            return kExitOk;
+        }
         if (args[i] == "--seeds" || args[i] == "--limit") {
             const bool isSeeds = args[i] == "--seeds";
             if (i + 1 >= args.size() ||
