@@ -1,5 +1,5 @@
 // The editing screen: drawing the level and the palette, placing and erasing blocks, painting
-// by dragging, undo and redo, and the five buttons.
+// by dragging and in mirror images, the whole-level tools, undo and redo, and the five buttons.
 #include "editor/UMain.h"
 
 #include <algorithm>
@@ -9,6 +9,7 @@
 #include "display/DxUse.h"
 #include "display/UColors.h"
 #include "editor/LevelRecovery.h"
+#include "editor/LevelTools.h"
 #include "editor/UChooseMission.h"
 #include "editor/USaveLoad.h"
 #include "modes/PrMessages.h"
@@ -51,7 +52,14 @@ constexpr int kPaletteLineY = 440;
 constexpr int kLabelRight = 770;
 constexpr int kLabelY = 405;
 constexpr int kLabelFont = 1;
+constexpr int kLeftAligned = 1;
 constexpr int kRightAligned = 3;
+
+// The status line starts at the grid's lower left corner, on the mission label's line; a switched
+// on mirror draws its centre line over the grid in the frame's light blue.
+constexpr int kStatusLeft = 30;
+constexpr ColorRef kMirrorAxisColour = RGB(64, 216, 255);
+constexpr int kAxisWidth = 2;
 
 // A cell holding a kind no block image stands for shows a red cross inside its lines.
 constexpr int kUnknownMarkInset = 3;
@@ -65,6 +73,12 @@ constexpr int kLeftButton = 1;
 constexpr int kRightButton = 2;
 constexpr uint32_t kKeyY = 'Y';
 constexpr uint32_t kKeyZ = 'Z';
+constexpr uint32_t kKeyCopy = 'C';
+constexpr uint32_t kKeyPaste = 'V';
+constexpr uint32_t kKeyMirrorAcrossVertical = 'M';
+constexpr uint32_t kKeyMirrorAcrossHorizontal = 'N';
+constexpr uint32_t kKeyFlipLeftRight = 'H';
+constexpr uint32_t kKeyFlipTopBottom = 'V';
 
 bool KeyHeld(uint32_t key) { return GetKeyState(key) < 0; }
 
@@ -79,6 +93,22 @@ void ShowRefusal(const tPlacementRefusal& refusal) {
     MesMode->Line1 = refusal.Line1;
     MesMode->Line2 = refusal.Line2;
     RunModal(MesMode);
+}
+
+const char* RuleLine(CannonPlacement rule) {
+    return rule == CannonPlacement::LastRow ? kLastLineRefusal : kStackedRefusal;
+}
+
+// The status line after a mirrored stroke left `left` cells as they were, for `rules`.
+std::string MirrorCellsLeft(const std::vector<tCell>& left, bool lastRow, bool stacked) {
+    std::string why = "no cannon ";
+    if (lastRow) why += "in the bottom row";
+    if (lastRow && stacked) why += " nor ";
+    if (stacked) why += "directly above or below another";
+    if (left.size() == 1)
+        return "Mirror cell at row " + std::to_string(left[0].Row) + ", column " +
+               std::to_string(left[0].Col) + " left as it was: " + why;
+    return std::to_string(left.size()) + " mirror cells left as they were: " + why;
 }
 } // namespace
 
@@ -177,14 +207,45 @@ void tMainMode::DrawPalette() {
                                BlockImages[kind], nullptr, DDBLTFAST_WAIT | DDBLTFAST_SRCCOLORKEY);
 }
 
+void tMainMode::DrawMirrorAxes() {
+    CurrentColour = kMirrorAxisColour;
+    const int middleX = kGridLeft + kCellWidth * kLevelCols / 2;
+    const int middleY = kGridTop + kCellHeight * kLevelRows / 2;
+    for (int i = 0; i < kAxisWidth; ++i) {
+        if (MirrorAcrossVertical)
+            DxLine(StaticSurface, middleX - i, kGridTop, middleX - i, kGridBottom + 1);
+        if (MirrorAcrossHorizontal)
+            DxLine(StaticSurface, kGridLeft, middleY - i, kGridRight + 1, middleY - i);
+    }
+}
+
+void tMainMode::DrawStatus() {
+    // With nothing to say, the line tells which mirrors are on.
+    std::string text = Status;
+    uint32_t face = PackRGB(255, 180, 90);
+    uint32_t shadow = PackRGB(120, 60, 20);
+    if (text.empty() && (MirrorAcrossVertical || MirrorAcrossHorizontal)) {
+        text = MirrorAcrossVertical && MirrorAcrossHorizontal ? "Mirror: left-right and top-bottom"
+               : MirrorAcrossVertical                        ? "Mirror: left-right"
+                                                             : "Mirror: top-bottom";
+        face = PackRGB(64, 216, 255);
+        shadow = PackRGB(16, 60, 90);
+    }
+    if (!text.empty())
+        DxDrawShadowText(StaticSurface, kStatusLeft, kLabelY, kLabelFont, face, shadow, text,
+                         kLeftAligned);
+}
+
 void tMainMode::DrawBackground() {
     StaticSurface->BltFast(0, 0, Background, nullptr, DDBLTFAST_WAIT);
     DrawLevel();
+    DrawMirrorAxes();
     DrawPalette();
     if (!CurrentMission.empty())
         DxDrawShadowText(StaticSurface, kLabelRight, kLabelY, kLabelFont,
                          PackRGB(240, 240, 150), PackRGB(150, 150, 50),
                          "Mission: " + CurrentMission, kRightAligned);
+    DrawStatus();
 }
 
 void tMainMode::Idle() {
@@ -209,11 +270,37 @@ bool tMainMode::PaintCell(int row, int col, uint8_t kind) {
     return true;
 }
 
+bool tMainMode::PaintMirrorImages(int row, int col, uint8_t kind) {
+    const std::vector<tCell> cells =
+        MirroredCells({row, col}, MirrorAcrossVertical, MirrorAcrossHorizontal);
+    std::vector<tCell> left;
+    bool lastRow = false;
+    bool stacked = false;
+    bool changed = false;
+    // Each image is judged on the grid as the cells before it left it: two images side by side
+    // across the horizontal line would stand one above the other.
+    for (size_t i = 1; i < cells.size(); ++i) {
+        const tCell cell = cells[i];
+        if (IsCannonKind(kind)) {
+            const CannonPlacement rule = CheckCannonPlacement(EditLevel, cell.Row, cell.Col);
+            if (rule != CannonPlacement::Allowed) {
+                left.push_back(cell);
+                (rule == CannonPlacement::LastRow ? lastRow : stacked) = true;
+                continue;
+            }
+        }
+        changed = PaintCell(cell.Row, cell.Col, kind) || changed;
+    }
+    if (!left.empty()) Status = MirrorCellsLeft(left, lastRow, stacked);
+    return changed;
+}
+
 void tMainMode::GridClick(int button, int row, int col) {
     StrokeActive = true;
     StrokeRecorded = false;
     StrokeButton = button;
     StrokeStart = EditLevel;
+    Status.clear();
     if (button == kLeftButton) {
         const tPlacementRefusal refusal = CheckPlacement(EditLevel, row, col, SelectedKind);
         if (refusal.Refused()) {
@@ -222,8 +309,10 @@ void tMainMode::GridClick(int button, int row, int col) {
             return;
         }
         PaintCell(row, col, static_cast<uint8_t>(SelectedKind));
+        PaintMirrorImages(row, col, static_cast<uint8_t>(SelectedKind));
     } else {
         PaintCell(row, col, kEmptyKind);
+        PaintMirrorImages(row, col, kEmptyKind);
     }
     // A cannon's rules are shown on a click; dragging paints ordinary blocks and erases only.
     if (button == kLeftButton && IsCannonKind(SelectedKind)) StrokeActive = false;
@@ -255,7 +344,8 @@ void tMainMode::MouseMove(int x, int y) {
     if (StrokeActive && GridCellAt(x, y, row, col)) {
         const uint8_t kind =
             StrokeButton == kLeftButton ? static_cast<uint8_t>(SelectedKind) : kEmptyKind;
-        if (PaintCell(row, col, kind)) Redraw(true);
+        const bool cellChanged = PaintCell(row, col, kind);
+        if (PaintMirrorImages(row, col, kind) || cellChanged) Redraw(true);
     }
     tmode::MouseMove(x, y);
 }
@@ -281,17 +371,123 @@ bool tMainMode::LevelUnsaved() const {
     return !empty && std::memcmp(&EditLevel, &SavedLevel, sizeof EditLevel) != 0;
 }
 
+void tMainMode::ApplyLevelTool(const tLevelRecord& changed, const std::string& tool) {
+    const tCannonRuleBreak broken = FindCannonRuleBreak(changed);
+    if (broken.Broken()) {
+        ShowRefusal({tool + " would put a cannon", RuleLine(broken.Rule)});
+        return;
+    }
+    ReplaceLevel(changed);
+    Redraw(true);
+}
+
 void tMainMode::UndoOrRedo(bool redo) {
-    StrokeActive = false;
     if (redo ? History.Redo(EditLevel) : History.Undo(EditLevel)) Redraw(true);
 }
 
+void tMainMode::ToggleMirror(bool& mirrorSwitch) {
+    mirrorSwitch = !mirrorSwitch;
+    Redraw(true);
+}
+
+void tMainMode::CopyGrid() {
+    std::memcpy(CopiedGrid.cells, EditLevel.cells, sizeof CopiedGrid.cells);
+    GridCopied = true;
+    Status = "Grid copied: Ctrl+V puts it into any level";
+    Redraw(true);
+}
+
+void tMainMode::PasteGrid() {
+    if (!GridCopied) {
+        Status = "Nothing to paste: Ctrl+C copies the grid first";
+        Redraw(true);
+        return;
+    }
+    // The grid's own marker byte stays: only the cells are the copied grid.
+    tLevelRecord pasted = EditLevel;
+    std::memcpy(pasted.cells, CopiedGrid.cells, sizeof pasted.cells);
+    ApplyLevelTool(pasted, "Pasting");
+}
+
+bool tMainMode::ToolKey(uint32_t key, bool control) {
+    if (control) {
+        switch (key) {
+        case kKeyZ:
+        case kKeyY:
+            UndoOrRedo(key == kKeyY || KeyHeld(VK_SHIFT));
+            return true;
+        case kKeyCopy:
+            CopyGrid();
+            return true;
+        case kKeyPaste:
+            PasteGrid();
+            return true;
+        case VK_LEFT:
+            ApplyLevelTool(Shifted(EditLevel, 0, -1), "This shift");
+            return true;
+        case VK_RIGHT:
+            ApplyLevelTool(Shifted(EditLevel, 0, 1), "This shift");
+            return true;
+        case VK_UP:
+            ApplyLevelTool(Shifted(EditLevel, -1, 0), "This shift");
+            return true;
+        case VK_DOWN:
+            ApplyLevelTool(Shifted(EditLevel, 1, 0), "This shift");
+            return true;
+        default:
+            return false;
+        }
+    }
+    switch (key) {
+    case kKeyMirrorAcrossVertical:
+        ToggleMirror(MirrorAcrossVertical);
+        return true;
+    case kKeyMirrorAcrossHorizontal:
+        ToggleMirror(MirrorAcrossHorizontal);
+        return true;
+    case kKeyFlipLeftRight:
+        ApplyLevelTool(FlippedLeftRight(EditLevel), "This flip");
+        return true;
+    case kKeyFlipTopBottom:
+        ApplyLevelTool(FlippedTopBottom(EditLevel), "This flip");
+        return true;
+    default:
+        return false;
+    }
+}
+
 void tMainMode::KeyDown(uint32_t key, int character) {
-    if (KeyHeld(VK_CONTROL) && (key == kKeyZ || key == kKeyY)) {
-        UndoOrRedo(key == kKeyY || KeyHeld(VK_SHIFT));
+    // What the status line said belongs to the action before this key.
+    if (!Status.empty()) {
+        Status.clear();
+        Redraw(true);
+    }
+    if (ToolKey(key, KeyHeld(VK_CONTROL))) {
+        // The grid changed under the stroke in progress: painting on would join two steps.
+        StrokeActive = false;
         return;
     }
     tmode::KeyDown(key, character);
+}
+
+void tMainMode::Leave() {
+    if (LevelUnsaved()) {
+        switch (QuestionOrCancel("UNSAVED LEVEL", "Save the level first?", "")) {
+        case tReply::Cancel:
+            return;
+        case tReply::Yes:
+            SaveLoadMode->IsSave = true;
+            RunModal(SaveLoadMode);
+            Redraw(true);
+            // The window closed without a save: the level stays on the grid, and so does the
+            // editor.
+            if (LevelUnsaved()) return;
+            break;
+        case tReply::No:
+            break;
+        }
+    }
+    PopMode();
 }
 
 void tMainMode::ButtonClick(int button) {
@@ -310,7 +506,7 @@ void tMainMode::ButtonClick(int button) {
         break;
     }
     case kLeaveButton:
-        PopMode();
+        Leave();
         break;
     case kMissionsButton:
         PushMode(MissionListMode);

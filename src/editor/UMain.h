@@ -1,5 +1,7 @@
 // The editing screen: the level as a 16 × 16 grid of block kinds, the palette of the 27 kinds,
-// the mission's name and five buttons. It stays at the bottom of the stack for the whole run.
+// the mission's name, a status line and five buttons, with painting in mirror images and tools
+// that flip, shift, copy and paste the whole grid. It stays at the bottom of the stack for the
+// whole run.
 #pragma once
 
 #include <cstdint>
@@ -38,6 +40,13 @@ class tMainMode : public tmode {
     Surface BlockImages[kMaxBlockKind + 1];
     // Every change to EditLevel, undoable with Ctrl+Z and redoable with Ctrl+Y or Ctrl+Shift+Z.
     tLevelHistory History;
+    // The mirror switches (M and N): a stroke also paints each cell's image across the grid's
+    // vertical centre line (column 17 - c), across its horizontal one (row 17 - r), or both.
+    bool MirrorAcrossVertical = false;
+    bool MirrorAcrossHorizontal = false;
+    // The status line under the grid: what the last action could not do, or what it did that
+    // the grid does not show; empty when there is nothing to say.
+    std::string Status;
 
     void MouseDown(int button, int x, int y) override;
     void MouseUp(int button, int x, int y) override;
@@ -55,6 +64,10 @@ class tMainMode : public tmode {
     // Whether the grid holds work that no mission file has: blocks placed since it was last
     // loaded or saved. An empty grid holds none.
     bool LevelUnsaved() const;
+    // Puts `changed` on the grid as one undoable step, unless it has a cannon where none may
+    // stand: then a notice says that `tool` (as in "This flip") would put it there, and the
+    // grid stays as it is.
+    void ApplyLevelTool(const tLevelRecord& changed, const std::string& tool);
 
   private:
     bool KeptLevelOffered = false;
@@ -67,12 +80,29 @@ class tMainMode : public tmode {
     int StrokeButton = 0;
     tLevelRecord StrokeStart{};
 
+    // The grid copied with Ctrl+C, for Ctrl+V into any level of any mission in this run.
+    bool GridCopied = false;
+    tLevelRecord CopiedGrid{};
+
     // Puts `kind` into a cell as part of the current stroke; true when the cell changed.
     bool PaintCell(int row, int col, uint8_t kind);
+    // Paints the mirror images of the stroke's cell (row, col) that the switches ask for. A
+    // cannon goes only where the rules let it stand; an image it may not go to is left as it
+    // was, and the status line says so. True when a cell changed.
+    bool PaintMirrorImages(int row, int col, uint8_t kind);
     void GridClick(int button, int row, int col);
     void PaletteClick(int x, int y);
     void UndoOrRedo(bool redo);
+    void ToggleMirror(bool& mirrorSwitch);
+    void CopyGrid();
+    void PasteGrid();
+    // Shortcuts of the whole-level tools; false when `key` is none of them.
+    bool ToolKey(uint32_t key, bool control);
+    // EXIT: asks first when the grid holds unsaved work.
+    void Leave();
     void DrawLevel();
+    void DrawMirrorAxes();
+    void DrawStatus();
     void DrawPalette();
 };
 

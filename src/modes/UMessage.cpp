@@ -8,6 +8,7 @@
 tMesMode* MesMode = nullptr;
 
 namespace {
+constexpr int kEscaped = 0; // closed by Escape, no button
 constexpr int kOkButton = 1;
 constexpr int kYesButton = 2;
 constexpr int kNoButton = 3;
@@ -59,6 +60,10 @@ void tMesMode::KeyDown(uint32_t key, int character) {
         ButtonClick(kOkButton);
         return;
     }
+    if (EscapeCancels && key == VK_ESCAPE) {
+        ButtonClick(kEscaped);
+        return;
+    }
     tWindowedMode::KeyDown(key, character);
 }
 
@@ -67,7 +72,9 @@ void tMesMode::ButtonClick(int button) {
     Line1.clear();
     Line2.clear();
     Line3.clear();
-    Answer = button < kNoButton;
+    Answer = button == kOkButton || button == kYesButton;
+    Cancelled = button == kEscaped;
+    EscapeCancels = false;
     PopMode();
 }
 
@@ -107,4 +114,11 @@ bool Question(const std::string& title, const std::string& line1, const std::str
     MesMode->Line2 = line2;
     RunModal(MesMode);
     return MesMode->Answer;
+}
+
+tReply QuestionOrCancel(const std::string& title, const std::string& line1,
+                        const std::string& line2) {
+    MesMode->EscapeCancels = true;
+    if (Question(title, line1, line2)) return tReply::Yes;
+    return MesMode->Cancelled ? tReply::Cancel : tReply::No;
 }

@@ -11,6 +11,9 @@ class tMesMode : public tWindowedMode {
 
     int Kind = kNotice;
     bool Answer = false;
+    // For one question: Escape withdraws it (Cancelled) instead of answering no.
+    bool EscapeCancels = false;
+    bool Cancelled = false;
     std::string Title;
     std::string Line1;
     std::string Line2;
@@ -32,3 +35,8 @@ void CreateMessageMode();
 void Notice(const std::string& title, const std::string& line1, const std::string& line2);
 // Asks a yes/no question and returns the answer once the box has closed.
 bool Question(const std::string& title, const std::string& line1, const std::string& line2);
+// Asks a yes/no question that Escape withdraws, so the asker can carry on as if it had not
+// asked.
+enum class tReply { Yes, No, Cancel };
+tReply QuestionOrCancel(const std::string& title, const std::string& line1,
+                        const std::string& line2);

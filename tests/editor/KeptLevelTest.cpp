@@ -153,14 +153,15 @@ TEST(EditorKeptLevel, OnlyUnsavedWorkIsKept) {
                       [&b] { ClickButton(b, SaveLoadMode, tSaveLoadMode::kCarryOutButton); }},
                      {When(MainMode), [&b] { b.PostClose(); }}};
          }},
-        {"a level drawn and the editor left by its own button",
+        {"a level drawn and the editor left by its own button without saving",
          [](HeadlessBackend& b) -> std::vector<EditorStep> {
              return {{When(MissionListMode), [&b] { CreateMissionFromList(b, "left"); }},
                      {When(MainMode),
                       [&b] {
                           ClickCell(b, 3, 3);
                           ClickButton(b, MainMode, tMainMode::kLeaveButton);
-                      }}};
+                      }},
+                     {When(MesMode), [&b] { ClickButton(b, MesMode, kNoButton); }}};
          }},
     };
     for (const auto& c : cases) {

@@ -1,5 +1,5 @@
 // The editor's start: the log, the mission list over the editing screen, presses made while
-// loading, the list that comes back until a mission is chosen, and leaving without a question.
+// loading, and the list that comes back until a mission is chosen.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -33,7 +33,7 @@ TEST(EditorStart, LogListOverEditingScreenAndPressesWhileLoadingDiscarded) {
             backend.PostKey('N', 'n');
             backend.PostKey('C', 'c');
             ClickCell(backend, 3, 3);
-            backend.PostKey('M', 0, false);
+            backend.PostKey('O', 0, false);
         };
         backend.At(backend.NowMs(), pressEarly);
         RunSteps(backend, {
@@ -76,25 +76,6 @@ TEST(EditorStart, LogListOverEditingScreenAndPressesWhileLoadingDiscarded) {
         if (std::find(documented.begin(), documented.end(), line) != documented.end())
             seen.push_back(line);
     EXPECT_EQ(seen, documented) << ReadTextFile(folder / "Log.txt");
-}
-
-TEST(EditorStart, LeavingAsksNothingAndSavesNothing) {
-    TempFolder folder;
-    PrepareProgramFolder(folder);
-    const ChildRun run = RunEditor(folder, [](HeadlessBackend& backend) {
-        RunSteps(backend, {
-            {When(MissionListMode), [] { CreateMissionFromList(ChildBackend(), "quiet"); }},
-            {When(MainMode),
-             [] {
-                 ClickCell(ChildBackend(), 2, 2);
-                 ClickButton(ChildBackend(), MainMode, tMainMode::kLeaveButton);
-             }},
-        });
-    });
-    EXPECT_EQ(run.exitCode, 0);
-    EXPECT_FALSE(run.timedOut);
-    EXPECT_TRUE(MissionBytes(folder, "QUIET").empty());
-    EXPECT_EQ(ReadLines(folder / "Log.txt").back(), "DxClose launched");
 }
 
 } // namespace
