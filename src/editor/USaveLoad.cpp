@@ -1,7 +1,9 @@
 // The save and load window, and reading and writing the edited mission.
 #include "editor/USaveLoad.h"
 
+#include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "display/DirectText.h"
 #include "display/DxUse.h"
@@ -173,27 +175,68 @@ void tSaveLoadMode::MouseDown(int button, int x, int y) {
     }
 }
 
-void tSaveLoadMode::Save() {
+template <typename Change>
+bool tSaveLoadMode::RewriteMission(Change change) {
     const tMissionLevels before = MissionLevels;
     const int32_t selectedBefore = SelectedSlot;
-    if (MissionLevels.count < SelectedSlot) {
-        // A level saved into any empty slot follows the last level: a mission has no gaps.
-        ++MissionLevels.count;
-        SelectedSlot = MissionLevels.count;
-    } else if (!Question("REPLACE LEVEL", "Replace the level in this slot?", "")) {
+    change();
+    if (SaveMission()) return true;
+    // The file still holds the mission as it was: so does memory, and the window stays open for
+    // another try.
+    MissionLevels = before;
+    SelectedSlot = selectedBefore;
+    return false;
+}
+
+void tSaveLoadMode::Save() {
+    if (SelectedSlot <= MissionLevels.count &&
+        !Question("REPLACE LEVEL", "Replace the level in this slot?", ""))
         return;
-    }
-    MissionLevels.Level(SelectedSlot) = EditLevel;
-    if (!SaveMission()) {
-        // The file still holds the mission as it was: so does memory, and the window stays open
-        // for another try.
-        MissionLevels = before;
-        SelectedSlot = selectedBefore;
+    const bool saved = RewriteMission([this] {
+        if (MissionLevels.count < SelectedSlot) {
+            // A level saved into any empty slot follows the last level: a mission has no gaps.
+            ++MissionLevels.count;
+            SelectedSlot = MissionLevels.count;
+        }
+        MissionLevels.Level(SelectedSlot) = EditLevel;
+    });
+    if (!saved) {
         Redraw(true);
         return;
     }
     MainMode->MarkLevelSaved();
     PopMode();
+}
+
+void tSaveLoadMode::Insert() {
+    if (MissionLevels.count >= kMaxMissionLevels) {
+        Notice("MISSION FULL", "A mission holds 20 levels.", "Delete one to make room.");
+        return;
+    }
+    const bool saved = RewriteMission([this] {
+        // Before an empty slot is after the last level: a mission has no gaps.
+        SelectedSlot = std::min(SelectedSlot, MissionLevels.count + 1);
+        for (int level = MissionLevels.count; level >= SelectedSlot; --level)
+            MissionLevels.Level(level + 1) = MissionLevels.Level(level);
+        ++MissionLevels.count;
+        MissionLevels.Level(SelectedSlot) = EditLevel;
+    });
+    if (!saved) {
+        Redraw(true);
+        return;
+    }
+    MainMode->MarkLevelSaved();
+    PopMode();
+}
+
+void tSaveLoadMode::Move(int by) {
+    const int32_t to = SelectedSlot + by;
+    if (SelectedSlot > MissionLevels.count || to < 1 || to > MissionLevels.count) return;
+    RewriteMission([this, to] {
+        std::swap(MissionLevels.Level(SelectedSlot), MissionLevels.Level(to));
+        SelectedSlot = to;
+    });
+    Redraw(true);
 }
 
 void tSaveLoadMode::LoadSelected() {
@@ -212,16 +255,12 @@ void tSaveLoadMode::LoadSelected() {
 void tSaveLoadMode::Delete() {
     if (SelectedSlot <= MissionLevels.count &&
         Question("DELETE LEVEL", "Really delete this level?", "")) {
-        const tMissionLevels before = MissionLevels;
-        const int32_t selectedBefore = SelectedSlot;
-        for (int level = SelectedSlot; level < kMaxMissionLevels; ++level)
-            MissionLevels.Level(level) = MissionLevels.Level(level + 1);
-        --MissionLevels.count;
-        SelectedSlot = MissionLevels.count + 1;
-        if (!SaveMission()) {
-            MissionLevels = before;
-            SelectedSlot = selectedBefore;
-        }
+        RewriteMission([this] {
+            for (int level = SelectedSlot; level < kMaxMissionLevels; ++level)
+                MissionLevels.Level(level) = MissionLevels.Level(level + 1);
+            --MissionLevels.count;
+            SelectedSlot = MissionLevels.count + 1;
+        });
     }
     Redraw(true);
 }
@@ -239,6 +278,15 @@ void tSaveLoadMode::ButtonClick(int button) {
         break;
     case kDeleteButton:
         Delete();
+        break;
+    case kEarlierButton:
+        Move(-1);
+        break;
+    case kLaterButton:
+        Move(1);
+        break;
+    case kInsertButton:
+        Insert();
         break;
     default:
         break;

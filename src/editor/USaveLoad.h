@@ -1,6 +1,6 @@
 // The save and load window: the 20 level slots of the edited mission, a preview of the
-// selected one, and saving, loading and deleting levels. Every change is written to the mission
-// file at once.
+// selected one, and saving, loading, deleting, moving and inserting levels. Every change is
+// written to the mission file at once.
 #pragma once
 
 #include <cstdint>
@@ -13,7 +13,14 @@ constexpr int kSlotRows = 4;
 
 class tSaveLoadMode : public tWindowedMode {
   public:
-    enum : int { kCarryOutButton = 1, kCloseButton = 2, kDeleteButton = 3 };
+    enum : int {
+        kCarryOutButton = 1,
+        kCloseButton = 2,
+        kDeleteButton = 3,
+        kEarlierButton = 4,
+        kLaterButton = 5,
+        kInsertButton = 6
+    };
 
     bool IsSave = false;
     // The slot the buttons act on, 1..20; kept from one opening to the next.
@@ -27,9 +34,17 @@ class tSaveLoadMode : public tWindowedMode {
     void Load() override;
 
   private:
+    // Makes `change` to MissionLevels (and the selection) and writes the mission. When the file
+    // cannot be written, both go back to what the file still holds and the answer is false.
+    template <typename Change>
+    bool RewriteMission(Change change);
     void Save();
     void LoadSelected();
     void Delete();
+    // Swaps the selected level with its neighbour `by` slots on; the selection goes with it.
+    void Move(int by);
+    // Puts the grid into the selected slot, the levels from there on one slot later.
+    void Insert();
     void DrawSlots();
     void DrawPreview();
 };
