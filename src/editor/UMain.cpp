@@ -472,7 +472,8 @@ void tMainMode::KeyDown(uint32_t key, int character) {
 
 void tMainMode::Leave() {
     if (LevelUnsaved()) {
-        switch (QuestionOrCancel("UNSAVED LEVEL", "Save the level first?", "")) {
+        switch (QuestionOrCancel("UNSAVED LEVEL", "Save the level first?",
+                                 "Escape goes back to the level.")) {
         case tReply::Cancel:
             return;
         case tReply::Yes:

@@ -16,17 +16,6 @@ std::string Cells(int row, std::initializer_list<int> cols) {
     return text;
 }
 
-// Presses at cell `from`, moves over the cells up to `to` in the same row with the button held,
-// and releases there.
-void Drag(HeadlessBackend& b, int row, int from, int to, bool right) {
-    const PointerButton button = right ? PointerButton::Right : PointerButton::Left;
-    const uint8_t held = right ? kRightHeld : kLeftHeld;
-    b.PostMouseMove(CellCentreX(from), CellCentreY(row));
-    b.PostButtonDown(button, CellCentreX(from), CellCentreY(row));
-    for (int col = from + 1; col <= to; ++col) b.PostMouseMove(CellCentreX(col), CellCentreY(row), held);
-    b.PostButtonUp(button, CellCentreX(to), CellCentreY(row));
-}
-
 TEST(EditorEditing, CannonRulesEraseDragPaintingAndUndoAcrossClear) {
     TempFolder folder;
     PrepareProgramFolder(folder);
@@ -73,10 +62,10 @@ TEST(EditorEditing, CannonRulesEraseDragPaintingAndUndoAcrossClear) {
                  Note("blocks " + Cells(16, {3}) + " " + Cells(14, {3}) + " erased " +
                       Cells(15, {4}));
                  ClickKind(b, 4);
-                 Drag(b, 2, 1, 4, false);
-                 Drag(b, 2, 2, 3, true);
+                 DragAlongRow(b, 2, 1, 4, false);
+                 DragAlongRow(b, 2, 2, 3, true);
                  ClickKind(b, 11);
-                 Drag(b, 4, 1, 3, false);
+                 DragAlongRow(b, 4, 1, 3, false);
              }},
             {When(MainMode),
              [&b] {

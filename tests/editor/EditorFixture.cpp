@@ -52,6 +52,16 @@ void ClickKind(HeadlessBackend& backend, int kind) {
           kPaletteTop + row * kPaletteCellHeight + kPaletteCellHeight / 2);
 }
 
+void DragAlongRow(HeadlessBackend& backend, int row, int from, int to, bool right) {
+    const PointerButton button = right ? PointerButton::Right : PointerButton::Left;
+    const uint8_t held = right ? kRightHeld : kLeftHeld;
+    backend.PostMouseMove(CellCentreX(from), CellCentreY(row));
+    backend.PostButtonDown(button, CellCentreX(from), CellCentreY(row));
+    for (int col = from + 1; col <= to; ++col)
+        backend.PostMouseMove(CellCentreX(col), CellCentreY(row), held);
+    backend.PostButtonUp(button, CellCentreX(to), CellCentreY(row));
+}
+
 void ClickSlot(HeadlessBackend& backend, int slot) {
     constexpr int kSlotsLeft = 238;
     constexpr int kSlotsTop = 82;

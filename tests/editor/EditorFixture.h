@@ -32,6 +32,9 @@ int CellCentreX(int col);
 int CellCentreY(int row);
 void ClickCell(HeadlessBackend& backend, int row, int col, bool right = false);
 void ClickKind(HeadlessBackend& backend, int kind);
+// Presses at cell (row, from), moves over the cells up to `to` in the same row with the button
+// held, and releases there.
+void DragAlongRow(HeadlessBackend& backend, int row, int from, int to, bool right = false);
 // Clicks slot s (1..20) of the save and load window.
 void ClickSlot(HeadlessBackend& backend, int slot);
 // Types text into the focused field, one key with its character per letter.

@@ -1,8 +1,10 @@
-// Saving, loading and deleting levels through the save and load window, and what lands in the
-// mission file at each step.
+// Saving, loading, deleting, moving and inserting levels through the save and load window, and
+// what lands in the mission file at each step.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
 
 #include "editor/EditorFixture.h"
 #include "editor/UChooseMission.h"
@@ -13,10 +15,13 @@
 
 namespace {
 
+namespace fs = std::filesystem;
+
+constexpr int kOkButton = 1;
 constexpr int kNoButton = 3;
 
-// A mission of `levels` levels whose level n has block kind n at cell (n, n): each level can
-// be told apart from the others in the file.
+// A mission of `levels` levels whose level n has marker byte 100 + n and, up to level 16, block
+// kind n at cell (n, n): each level can be told apart from the others in the file.
 void WriteNumberedMission(const TempFolder& folder, const std::string& name, int levels,
                           uint8_t order) {
     WriteTestMission(folder.Path(), name, 0, order);
@@ -26,7 +31,7 @@ void WriteNumberedMission(const TempFolder& folder, const std::string& name, int
     file.store.count = levels;
     for (int n = 1; n <= levels; ++n) {
         file.store.Level(n).marker = static_cast<uint8_t>(100 + n);
-        file.store.Level(n).Cell(n, n) = static_cast<uint8_t>(n);
+        if (n <= kLevelRows) file.store.Level(n).Cell(n, n) = static_cast<uint8_t>(n);
     }
     bytes.assign(reinterpret_cast<const char*>(&file), sizeof file);
     WriteTextFile(folder / ("Levels/" + name + ".map"), bytes);
@@ -218,6 +223,154 @@ TEST(EditorSaveLoad, AppendReplaceDeleteAndLoad) {
     EXPECT_EQ(file.store.Level(4).marker, 0);
     // Loading copies the whole record, marker byte included.
     EXPECT_EQ(NoteValue(notes, "loaded"), LevelText(file.store.Level(1)));
+}
+
+// The levels of a store by number, "G" for the grid the editor drew (kind 9 at (8, 8)).
+std::string Order(const tMissionLevels& store) {
+    std::string order;
+    for (int n = 1; n <= std::clamp(store.count, 0, kMaxMissionLevels); ++n) {
+        const tLevelRecord& level = store.Level(n);
+        order += (order.empty() ? "" : " ") +
+                 (level.Cell(8, 8) == 9 ? std::string("G") : std::to_string(level.marker - 100));
+    }
+    return order;
+}
+
+// "1 2 ... levels": a numbered mission in its first order.
+std::string Numbered(int levels) {
+    std::string order;
+    for (int n = 1; n <= levels; ++n) order += (n == 1 ? "" : " ") + std::to_string(n);
+    return order;
+}
+
+std::string FileOrder() {
+    tMissionLevels store{};
+    try {
+        ReadMission("ORDER", store);
+    } catch (const std::exception&) {
+        return "unreadable";
+    }
+    return Order(store);
+}
+
+TEST(EditorSaveWindow, MovesAndInsertsRewriteTheMissionFile) {
+    struct Case {
+        const char* what;
+        int levels;
+        int slot;
+        int button;
+        std::string order;    // the file's levels afterwards
+        int selected;         // the slot selected afterwards
+        bool closes;          // the window closes (the grid is then saved)
+        std::string notice;   // title / line 1 of a notice, empty when none
+        bool blocked = false; // a folder stands in the file's way while the window is open
+    };
+    const Case cases[] = {
+        {"slot 3 one earlier", 4, 3, tSaveLoadMode::kEarlierButton, "1 3 2 4", 2, false, ""},
+        {"slot 2 one later", 4, 2, tSaveLoadMode::kLaterButton, "1 3 2 4", 3, false, ""},
+        {"the first level earlier stays", 4, 1, tSaveLoadMode::kEarlierButton, "1 2 3 4", 1,
+         false, ""},
+        {"the last level later stays", 4, 4, tSaveLoadMode::kLaterButton, "1 2 3 4", 4, false,
+         ""},
+        {"an empty slot has nothing to move", 4, 7, tSaveLoadMode::kLaterButton, "1 2 3 4", 7,
+         false, ""},
+        {"the grid inserted before slot 2", 4, 2, tSaveLoadMode::kInsertButton, "1 G 2 3 4", 2,
+         true, ""},
+        {"the grid inserted before slot 1", 4, 1, tSaveLoadMode::kInsertButton, "G 1 2 3 4", 1,
+         true, ""},
+        {"inserted before an empty slot, the grid follows the last level", 4, 9,
+         tSaveLoadMode::kInsertButton, "1 2 3 4 G", 5, true, ""},
+        {"a full mission takes no insert", 20, 5, tSaveLoadMode::kInsertButton,
+         Numbered(20), 5, false,
+         "MISSION FULL / A mission holds 20 levels."},
+        {"a move the file cannot take leaves the order as it was", 4, 3,
+         tSaveLoadMode::kEarlierButton, "1 2 3 4", 3, false, "SAVE FAILED / Can't save mission ORDER",
+         true},
+        {"an insert the file cannot take leaves the mission as it was", 4, 2,
+         tSaveLoadMode::kInsertButton, "1 2 3 4", 2, false,
+         "SAVE FAILED / Can't save mission ORDER", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder folder;
+        PrepareProgramFolder(folder);
+        WriteNumberedMission(folder, "ORDER", c.levels, 3);
+        const std::vector<uint8_t> before = MissionBytes(folder, "ORDER");
+        const ChildRun run = RunEditor(folder, [&c](HeadlessBackend& b) {
+            TraceModes(b);
+            const auto unblock = [&c] {
+                if (c.blocked) {
+                    fs::remove_all("Levels/ORDER.map");
+                    fs::rename("Levels/ORDER.kept", "Levels/ORDER.map");
+                }
+            };
+            std::vector<EditorStep> steps = {
+                {When(MissionListMode), [&b] { ClickMissionRow(b, "ORDER"); }},
+                {When(MainMode),
+                 [&b] {
+                     ClickKind(b, 9);
+                     ClickCell(b, 8, 8);
+                     ClickButton(b, MainMode, tMainMode::kSaveButton);
+                 }},
+                {When(SaveLoadMode), [&b, &c] {
+                     if (c.blocked) {
+                         fs::rename("Levels/ORDER.map", "Levels/ORDER.kept");
+                         fs::create_directories("Levels/ORDER.map");
+                     }
+                     ClickSlot(b, c.slot);
+                     ClickButton(b, SaveLoadMode, c.button);
+                 }}};
+            if (!c.notice.empty())
+                steps.push_back({When(MesMode), [&b] {
+                                     Note("notice " + MesMode->Title + " / " + MesMode->Line1);
+                                     ClickButton(b, MesMode, kOkButton);
+                                 }});
+            if (c.closes) {
+                // The grid went into the mission: leaving asks nothing.
+                steps.push_back({When(MainMode), [&b] {
+                                     Note("selected " + std::to_string(SaveLoadMode->SelectedSlot));
+                                     Note("memory " + Order(MissionLevels));
+                                     ClickButton(b, MainMode, tMainMode::kLeaveButton);
+                                 }});
+            } else {
+                // A move is taken back by the move the other way, to the byte.
+                steps.push_back({When(SaveLoadMode), [&b, &c, unblock] {
+                                     unblock();
+                                     Note("selected " + std::to_string(SaveLoadMode->SelectedSlot));
+                                     Note("memory " + Order(MissionLevels));
+                                     Note("order " + FileOrder());
+                                     if (c.order != Numbered(c.levels))
+                                         ClickButton(b, SaveLoadMode,
+                                                     c.button == tSaveLoadMode::kEarlierButton
+                                                         ? tSaveLoadMode::kLaterButton
+                                                         : tSaveLoadMode::kEarlierButton);
+                                 }});
+                steps.push_back({When(SaveLoadMode), [&b] {
+                                     Note("back " + FileOrder());
+                                     b.PostClose();
+                                 }});
+            }
+            RunSteps(b, std::move(steps));
+        });
+        EXPECT_EQ(run.exitCode, 0);
+        const std::vector<std::string> notes = Notes(folder);
+        EXPECT_EQ(NoteValue(notes, "notice"), c.notice);
+        EXPECT_EQ(NoteValue(notes, "selected"), std::to_string(c.selected));
+        EXPECT_EQ(NoteValue(notes, "memory"), c.order);
+        const tMissionFile file = ReadMissionFile(folder, "ORDER");
+        ASSERT_EQ(MissionBytes(folder, "ORDER").size(), kMissionFileSize);
+        EXPECT_EQ(int{file.order}, 3);
+        if (c.closes) {
+            EXPECT_EQ(Order(file.store), c.order);
+            const std::vector<std::string> modes = ModeSequence(notes);
+            EXPECT_EQ(std::count(modes.begin(), modes.end(), "Message"), 0);
+        } else {
+            EXPECT_EQ(NoteValue(notes, "order"), c.order);
+            EXPECT_EQ(NoteValue(notes, "back"), Numbered(c.levels));
+            EXPECT_EQ(MissionBytes(folder, "ORDER"), before);
+        }
+        EXPECT_FALSE(PathExists(folder / "Levels/ORDER.map.tmp"));
+    }
 }
 
 } // namespace
