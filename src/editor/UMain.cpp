@@ -55,9 +55,14 @@ constexpr int kLabelFont = 1;
 constexpr int kLeftAligned = 1;
 constexpr int kRightAligned = 3;
 
-// The status line starts at the grid's lower left corner, on the mission label's line; a switched
-// on mirror draws its centre line over the grid in the frame's light blue.
+// The status line starts at the grid's lower left corner, on the mission label's line: what an
+// action could not do in orange, else the mirrors that are on in the frame's light blue, which
+// also draws a switched on mirror's centre line over the grid.
 constexpr int kStatusLeft = 30;
+constexpr uint32_t kStatusFace = PackRGB(255, 180, 90);
+constexpr uint32_t kStatusShadow = PackRGB(120, 60, 20);
+constexpr uint32_t kMirrorFace = PackRGB(64, 216, 255);
+constexpr uint32_t kMirrorShadow = PackRGB(16, 60, 90);
 constexpr ColorRef kMirrorAxisColour = RGB(64, 216, 255);
 constexpr int kAxisWidth = 2;
 
@@ -99,7 +104,8 @@ const char* RuleLine(CannonPlacement rule) {
     return rule == CannonPlacement::LastRow ? kLastLineRefusal : kStackedRefusal;
 }
 
-// The status line after a mirrored stroke left `left` cells as they were, for `rules`.
+// The status line after a mirrored stroke left the cells `left` as they were, because a cannon
+// may not stand in the bottom row (`lastRow`) or above or below another (`stacked`).
 std::string MirrorCellsLeft(const std::vector<tCell>& left, bool lastRow, bool stacked) {
     std::string why = "no cannon ";
     if (lastRow) why += "in the bottom row";
@@ -222,14 +228,14 @@ void tMainMode::DrawMirrorAxes() {
 void tMainMode::DrawStatus() {
     // With nothing to say, the line tells which mirrors are on.
     std::string text = Status;
-    uint32_t face = PackRGB(255, 180, 90);
-    uint32_t shadow = PackRGB(120, 60, 20);
+    uint32_t face = kStatusFace;
+    uint32_t shadow = kStatusShadow;
     if (text.empty() && (MirrorAcrossVertical || MirrorAcrossHorizontal)) {
         text = MirrorAcrossVertical && MirrorAcrossHorizontal ? "Mirror: left-right and top-bottom"
                : MirrorAcrossVertical                        ? "Mirror: left-right"
                                                              : "Mirror: top-bottom";
-        face = PackRGB(64, 216, 255);
-        shadow = PackRGB(16, 60, 90);
+        face = kMirrorFace;
+        shadow = kMirrorShadow;
     }
     if (!text.empty())
         DxDrawShadowText(StaticSurface, kStatusLeft, kLabelY, kLabelFont, face, shadow, text,

@@ -44,8 +44,8 @@ class tMainMode : public tmode {
     // vertical centre line (column 17 - c), across its horizontal one (row 17 - r), or both.
     bool MirrorAcrossVertical = false;
     bool MirrorAcrossHorizontal = false;
-    // The status line under the grid: what the last action could not do, or what it did that
-    // the grid does not show; empty when there is nothing to say.
+    // The status line in the grid's lower left corner: what the last action could not do, or
+    // what it did that the grid does not show; empty when there is nothing to say.
     std::string Status;
 
     void MouseDown(int button, int x, int y) override;
