@@ -38,9 +38,13 @@ inline bool StaysInFolder(const std::string& text) {
 
 // Writes the bytes plainly: the atomic writer's flush to disk would cost more than the run
 // itself, and a fuzzing run has nothing to keep safe. The folder must exist.
-inline void WriteScratchFile(const std::string& path, const std::string& bytes) {
+inline void WriteScratchFile(const std::string& path, const void* data, size_t size) {
     HostFile file;
-    if (file.Open(path, HostFile::Mode::CreateTruncate)) file.Write(bytes.data(), bytes.size());
+    if (file.Open(path, HostFile::Mode::CreateTruncate)) file.Write(data, size);
+}
+
+inline void WriteScratchFile(const std::string& path, const std::string& bytes) {
+    WriteScratchFile(path, bytes.data(), bytes.size());
 }
 
 // Writes piece `index` to `path`, or removes the file when the input has no such piece.
