@@ -1,8 +1,9 @@
-// Parsing, checking and printing of readable mission sources.
-#include "LevelSource.h"
+// Missions as readable text: reading, writing and judging them.
+#include "MissionText.h"
 
+#include <algorithm>
 #include <array>
-#include <cstring>
+#include <string_view>
 
 #include "services/MyServis.h"
 
@@ -36,57 +37,79 @@ bool IsBlankOrComment(const std::string& trimmed) {
     return trimmed.empty() || trimmed[0] == kCommentChar;
 }
 
-// Cells the ball can ever clear: those joined to the bottom row by cells that are not walls, and
-// then whatever a bomb among them blows up, bomb after bomb.
-using CellSet = std::array<std::array<bool, kLevelCols + 2>, kLevelRows + 2>;
+// Cells that can ever be cleared: those the ball reaches, joined to the bottom row by cells
+// that are not walls, and then whatever a bomb among them blows up, bomb after bomb. A blast
+// reaches past walls into the eight neighbours but opens no way for the ball: walls stay.
+using CellSet = std::array<std::array<bool, kLevelCols + 1>, kLevelRows + 1>;
 
 CellSet ClearableCells(const tLevelRecord& level) {
     CellSet clearable{};
-    std::vector<std::pair<int, int>> todo;
-    auto mark = [&](int row, int col) {
-        if (row < 1 || row > kLevelRows || col < 1 || col > kLevelCols) return;
-        if (clearable[row][col] || level.Cell(row, col) == kWallKind) return;
+    std::vector<std::pair<int, int>> ball, bombs;
+    // Clears a cell that is not cleared yet and is no wall; true when it did.
+    const auto clear = [&](int row, int col) {
+        if (row < 1 || row > kLevelRows || col < 1 || col > kLevelCols) return false;
+        if (clearable[row][col] || level.Cell(row, col) == kWallKind) return false;
         clearable[row][col] = true;
-        todo.emplace_back(row, col);
+        if (level.Cell(row, col) == kBombKind) bombs.emplace_back(row, col);
+        return true;
+    };
+    const auto reach = [&](int row, int col) {
+        if (clear(row, col)) ball.emplace_back(row, col);
     };
     for (int col = 1; col <= kLevelCols; ++col)
-        mark(kLevelRows, col);
-    while (!todo.empty()) {
-        auto [row, col] = todo.back();
-        todo.pop_back();
-        mark(row - 1, col);
-        mark(row + 1, col);
-        mark(row, col - 1);
-        mark(row, col + 1);
-        if (level.Cell(row, col) == kBombKind) {
-            // A blast reaches past walls into the eight neighbours, but opens no way for the ball.
-            for (int dr = -1; dr <= 1; ++dr)
-                for (int dc = -1; dc <= 1; ++dc) {
-                    const int r = row + dr, c = col + dc;
-                    if (r < 1 || r > kLevelRows || c < 1 || c > kLevelCols) continue;
-                    if (clearable[r][c] || level.Cell(r, c) == kWallKind) continue;
-                    clearable[r][c] = true;
-                    if (level.Cell(r, c) == kBombKind) todo.emplace_back(r, c);
-                }
-        }
+        reach(kLevelRows, col);
+    while (!ball.empty()) {
+        const auto [row, col] = ball.back();
+        ball.pop_back();
+        reach(row - 1, col);
+        reach(row + 1, col);
+        reach(row, col - 1);
+        reach(row, col + 1);
+    }
+    while (!bombs.empty()) {
+        const auto [row, col] = bombs.back();
+        bombs.pop_back();
+        for (int dr = -1; dr <= 1; ++dr)
+            for (int dc = -1; dc <= 1; ++dc)
+                clear(row + dr, col + dc);
     }
     return clearable;
 }
 
+// Outside text in a message: quoted, with anything that is not a printable ASCII character
+// shown as its code, so a stray byte cannot disturb the terminal that shows the message.
+std::string Quoted(const std::string& text) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string quoted = "\"";
+    for (char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 32 && byte < 127) {
+            quoted += c;
+        } else {
+            quoted += "\\x";
+            quoted += kHex[byte >> 4];
+            quoted += kHex[byte & 15];
+        }
+    }
+    return quoted + "\"";
+}
+
 class Parser {
   public:
-    Parser(tMissionSource& mission, std::vector<tSourceMessage>& errors,
-           std::vector<tSourceMessage>& warnings)
-        : mission_(mission), errors_(errors), warnings_(warnings) {}
+    Parser(tMission& mission, std::vector<tTextError>& errors)
+        : mission_(mission), errors_(errors) {}
 
-    void Run(const std::string& text) {
-        mission_ = tMissionSource{};
+    void Run(std::string_view text) {
+        mission_ = tMission{};
+        // Editors elsewhere may start a UTF-8 file with a byte-order mark.
+        if (text.substr(0, sizeof kByteOrderMark - 1) == kByteOrderMark)
+            text.remove_prefix(sizeof kByteOrderMark - 1);
         size_t start = 0;
         int number = 0;
         while (start < text.size()) {
             size_t end = text.find('\n', start);
             if (end == std::string::npos) end = text.size();
-            std::string line = text.substr(start, end - start);
+            std::string line(text.substr(start, end - start));
             if (!line.empty() && line.back() == '\r') line.pop_back();
             ++number;
             if (rowsLeft_ > 0) {
@@ -96,20 +119,21 @@ class Parser {
             }
             start = end + 1;
         }
+        // What is missing is reported at the text's last line, where it ends.
+        const int last = std::max(number, 1);
         if (rowsLeft_ > 0) {
-            Error(levelLine_, "level ends after " + std::to_string(kLevelRows - rowsLeft_) +
-                                  " of its " + std::to_string(kLevelRows) + " rows");
+            Error(last, "expected " + std::to_string(kLevelRows) + " grid rows for the level of line " +
+                            std::to_string(levelLine_) + ", found " +
+                            std::to_string(kLevelRows - rowsLeft_) + " before the end of the text");
         }
-        if (!haveName_) Error(0, "no \"mission\" line names the mission");
-        if (!haveOrder_) Error(0, "no \"order\" line gives the order byte");
-        if (haveName_ && mission_.store.count == 0) {
-            Warn(0, "the mission has no levels; the game reports it as empty");
-        }
+        if (!haveName_) Error(last, "expected a \"mission\" line naming the mission, found none");
+        if (!haveOrder_) Error(last, "expected an \"order\" line giving the order byte, found none");
     }
 
   private:
+    static constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
+
     void Error(int line, const std::string& text) { errors_.push_back({line, text}); }
-    void Warn(int line, const std::string& text) { warnings_.push_back({line, text}); }
 
     void HeaderLine(const std::string& line, int number) {
         const std::string trimmed = TrimBlanks(line);
@@ -121,35 +145,40 @@ class Parser {
         const std::string rest = TrimBlanks(trimmed.substr(split));
 
         if (keyword == "MISSION") {
-            if (haveName_) return Error(number, "the mission is named twice");
+            if (haveName_) return Error(number, "expected one \"mission\" line, found a second");
             haveName_ = true;
             mission_.name = UpperCaseName(rest);
             if (!IsValidMissionName(mission_.name)) {
-                return Error(number, "\"" + rest + "\" cannot be a mission file name");
+                return Error(number, "expected a mission name that can be a file name (not "
+                                     "empty, no \\ / : or control characters), found " +
+                                         Quoted(rest));
             }
         } else if (keyword == "ORDER") {
             int order = 0;
-            if (haveOrder_) return Error(number, "the order byte is given twice");
+            if (haveOrder_) return Error(number, "expected one \"order\" line, found a second");
             haveOrder_ = true;
-            if (!ParseByte(rest, order)) return Error(number, "the order byte must be 0 to 255");
-            if (order < kFirstListedOrder || order > kLastListedOrder) {
-                Warn(number, "the mission list shows only missions of order 1 to 15");
+            if (!ParseByte(rest, order)) {
+                return Error(number, "expected an order byte from 0 to 255, found " + Quoted(rest));
             }
             mission_.order = static_cast<uint8_t>(order);
         } else if (keyword == "LEVEL") {
             int marker = kNewLevelMarker;
             if (!rest.empty() && !ParseByte(rest, marker)) {
-                return Error(number, "a level's marker must be 0 to 255");
+                return Error(number, "expected a marker byte from 0 to 255 after \"level\", found " +
+                                         Quoted(rest));
             }
             if (mission_.store.count == kMaxMissionLevels) {
-                return Error(number, "a mission holds at most 20 levels");
+                return Error(number, "expected at most " + std::to_string(kMaxMissionLevels) +
+                                         " levels, found one more");
             }
             ++mission_.store.count;
             CurrentLevel().marker = static_cast<uint8_t>(marker);
+            mission_.levelLines[mission_.store.count - 1] = number;
             rowsLeft_ = kLevelRows;
             levelLine_ = number;
         } else {
-            Error(number, "unknown keyword \"" + keyword + "\"");
+            Error(number, "expected \"mission\", \"order\", \"level\" or a ';' comment, found " +
+                              Quoted(keyword));
         }
     }
 
@@ -157,47 +186,36 @@ class Parser {
         const int row = kLevelRows - rowsLeft_ + 1;
         --rowsLeft_;
         if (line.size() < static_cast<size_t>(kLevelCols)) {
-            Error(number, "a grid row has 16 characters, this one " + std::to_string(line.size()));
+            Error(number, "expected grid row " + std::to_string(row) + " of " +
+                              std::to_string(kLevelCols) + " characters, found " +
+                              std::to_string(line.size()));
         } else {
             ReadCells(line, row, number);
         }
-        if (rowsLeft_ == 0) FinishLevel();
     }
 
     void ReadCells(const std::string& line, int row, int number) {
         const std::string after = TrimBlanks(line.substr(kLevelCols));
         if (!IsBlankOrComment(after)) {
-            Error(number, "a grid row has 16 characters; only a ';' comment may follow");
+            Error(number, "expected the end of the grid row or a ';' comment after its " +
+                              std::to_string(kLevelCols) + " characters, found " + Quoted(after));
         }
         for (int col = 1; col <= kLevelCols; ++col) {
             const char c = line[col - 1];
             const int kind = KindOfChar(c);
             if (kind < 0) {
-                Error(number, std::string("unknown block character '") + c + "' at column " +
-                                  std::to_string(col));
+                Error(number, "expected a block character at column " + std::to_string(col) +
+                                  ", found " + Quoted(std::string(1, c)));
                 continue;
             }
             CurrentLevel().Cell(row, col) = static_cast<uint8_t>(kind);
         }
     }
 
-    // Checks the level just read, once its rows are all in.
-    void FinishLevel() {
-        const std::string name = "level " + std::to_string(mission_.store.count) + ": ";
-        for (const std::string& problem : CheckLevel(CurrentLevel())) {
-            Error(levelLine_, name + problem);
-        }
-        bool cannon = false;
-        for (uint8_t kind : CurrentLevel().cells)
-            cannon = cannon || IsCannonKind(kind);
-        if (!cannon) Warn(levelLine_, name + "no cannon, so the level is cleared at once");
-    }
-
     tLevelRecord& CurrentLevel() { return mission_.store.Level(mission_.store.count); }
 
-    tMissionSource& mission_;
-    std::vector<tSourceMessage>& errors_;
-    std::vector<tSourceMessage>& warnings_;
+    tMission& mission_;
+    std::vector<tTextError>& errors_;
     bool haveName_ = false;
     bool haveOrder_ = false;
     int rowsLeft_ = 0;
@@ -220,45 +238,13 @@ char CharOfKind(int kind) {
     return static_cast<char>(kFirstCannonChar + (kind - kFirstCannonKind));
 }
 
-bool ParseMissionSource(const std::string& text, tMissionSource& mission,
-                        std::vector<tSourceMessage>& errors,
-                        std::vector<tSourceMessage>& warnings) {
+bool ParseMissionText(const std::string& text, tMission& mission, std::vector<tTextError>& errors) {
     const size_t before = errors.size();
-    Parser(mission, errors, warnings).Run(text);
+    Parser(mission, errors).Run(text);
     return errors.size() == before;
 }
 
-std::vector<std::string> CheckLevel(const tLevelRecord& level) {
-    std::vector<std::string> problems;
-    const CellSet clearable = ClearableCells(level);
-    for (int row = 1; row <= kLevelRows; ++row) {
-        for (int col = 1; col <= kLevelCols; ++col) {
-            if (!IsCannonKind(level.Cell(row, col))) continue;
-            switch (CheckCannonPlacement(level, row, col)) {
-            case CannonPlacement::LastRow:
-                problems.push_back("cannon at " + Place(row, col) +
-                                   ": cannons cannot stand in the bottom row");
-                break;
-            case CannonPlacement::Stacked:
-                // Reported once, by the upper cannon of the pair.
-                if (row == 1 || !IsCannonKind(level.Cell(row - 1, col))) {
-                    problems.push_back("cannon at " + Place(row, col) +
-                                       " stands directly above another cannon");
-                }
-                break;
-            case CannonPlacement::Allowed:
-                break;
-            }
-            if (!clearable[row][col]) {
-                problems.push_back("cannon at " + Place(row, col) +
-                                   " is walled in: no ball or blast can reach it");
-            }
-        }
-    }
-    return problems;
-}
-
-std::string FormatMissionSource(const tMissionSource& mission) {
+std::string FormatMissionText(const tMission& mission) {
     std::string text =
         "mission " + mission.name + "\norder " + std::to_string(mission.order) + "\n";
     for (int level = 1; level <= mission.store.count; ++level) {
@@ -273,4 +259,77 @@ std::string FormatMissionSource(const tMissionSource& mission) {
         }
     }
     return text;
+}
+
+std::vector<tMissionFinding> CheckMission(const tMission& mission) {
+    std::vector<tMissionFinding> findings;
+    const auto add = [&](int level, MissionFault fault, const std::string& text) {
+        findings.push_back({level, fault, text});
+    };
+    if (IsUnlistedMissionName(mission.name)) {
+        add(0, MissionFault::HiddenName,
+            "the mission list never shows a mission whose name starts with LEVELS or CUSTOM");
+    }
+    if (mission.order < kFirstListedOrder || mission.order > kLastListedOrder) {
+        add(0, MissionFault::UnlistedOrder,
+            "order byte " + std::to_string(mission.order) +
+                ": the mission list shows only missions of order 1 to 15");
+    }
+    if (mission.store.count <= 0) {
+        add(0, MissionFault::NoLevels, "the mission has no levels: the game reports it as empty");
+    }
+    for (int level = 1; level <= std::min<int>(mission.store.count, kMaxMissionLevels); ++level) {
+        const tLevelRecord& record = mission.store.Level(level);
+        int blocks = 0, cannons = 0, unknown = 0;
+        int firstUnknown = 0;
+        for (int cell = 0; cell < kLevelCells; ++cell) {
+            const uint8_t kind = record.cells[cell];
+            if (!IsKnownKind(kind)) {
+                if (unknown++ == 0) firstUnknown = cell;
+            } else if (kind != kEmptyKind) {
+                ++blocks;
+                if (IsCannonKind(kind)) ++cannons;
+            }
+        }
+        if (unknown > 0) {
+            std::string text = "unknown block kind " + std::to_string(record.cells[firstUnknown]) +
+                               " at " + Place(firstUnknown / kLevelCols + 1,
+                                              firstUnknown % kLevelCols + 1);
+            if (unknown > 1) text += ", and " + std::to_string(unknown - 1) + " more such cells";
+            add(level, MissionFault::UnknownKind,
+                text + " (the game plays them as empty cells; kinds go up to 27)");
+        }
+        if (blocks == 0) {
+            add(level, MissionFault::EmptyLevel, "the level is empty: the game clears it at once");
+        } else if (cannons == 0) {
+            add(level, MissionFault::NoCannon, "no cannon: the game clears the level at once");
+        }
+        const CellSet clearable = ClearableCells(record);
+        for (int row = 1; row <= kLevelRows; ++row) {
+            for (int col = 1; col <= kLevelCols; ++col) {
+                if (!IsCannonKind(record.Cell(row, col))) continue;
+                const std::string cannon = "cannon at " + Place(row, col);
+                switch (CheckCannonPlacement(record, row, col)) {
+                case CannonPlacement::LastRow:
+                    add(level, MissionFault::CannonInLastRow,
+                        cannon + " stands in the bottom row");
+                    break;
+                case CannonPlacement::Stacked:
+                    // Reported once, by the upper cannon of the pair.
+                    if (row == 1 || !IsCannonKind(record.Cell(row - 1, col))) {
+                        add(level, MissionFault::StackedCannons,
+                            cannon + " stands directly above another cannon");
+                    }
+                    break;
+                case CannonPlacement::Allowed:
+                    break;
+                }
+                if (!clearable[row][col]) {
+                    add(level, MissionFault::WalledInCannon,
+                        cannon + " is walled in: no ball or blast can reach it");
+                }
+            }
+        }
+    }
+    return findings;
 }

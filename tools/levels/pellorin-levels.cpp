@@ -1,44 +1,18 @@
-// levelc: the level compiler. Turns readable mission sources into the mission files of the
-// "Levels" folder, and mission files back into sources.
+// pellorin-levels: missions as readable text, to share and review them, and a check of what
+// makes a level unplayable or unfair. The build makes the shipped missions with it from
+// content/levels. The text itself is described in MissionText.h.
 //
-//   levelc [-o FOLDER] SOURCE...         writes FOLDER/Levels/<NAME>.map for each source
-//                                        (FOLDER defaults to the current folder)
-//   levelc --decompile MAPFILE SOURCE    writes the source of an existing mission file
-//
-// A source is a text file. Blank lines and lines starting with ';' are ignored outside grids.
-//
-//   mission STAR RAID        the mission's name (stored upper case; it names the file)
-//   order 12                 order byte 0..255; the mission list shows 1..15, higher first
-//   level                    starts a level (up to 20, played in the order written);
-//                            "level N" gives the marker byte N, 1 by default
-//   ................         then exactly 16 grid rows of 16 characters, top row first;
-//   ..111111111111..  ; ok   a ';' comment may follow a row after its 16th character
-//
-// Grid characters, one per block kind:
-//
-//   .  0 empty               ?  4 bonus block         !  7 releases a homing shot
-//   1  1 block, one hit      $  5 money block         ~  8 releases a weaving shot
-//   2  2 block, two hits     *  6 bomb                #  9 wall, never destroyed
-//   3  3 block, three hits
-//
-//   Cannons, by family; the first letter takes one hit, the second two, the third three:
-//   A B C  10-12 spreading shots      J K L  19-21 homing shots
-//   D E F  13-15 shots drifting left  M N O  22-24 turning, aimed at the bat
-//   G H I  16-18 shots drifting right P Q R  25-27 weaving shots
-//
-// Every level is checked as the editor would: no cannon in row 16 and none directly above or
-// below another. Beyond that, every cannon must be within the ball's reach: joined to the
-// bottom row by cells that are not walls, or next to a bomb that is. A level without a cannon
-// only draws a warning (the game clears it at once). Nothing is written unless every source is
-// free of errors.
-#include <algorithm>
+//   pellorin-levels export FILE.map [OUT.lvl]   the mission as text
+//   pellorin-levels import FILE.lvl [OUT.map]   the mission file, by default where the game
+//                                               reads missions from
+//   pellorin-levels check FILE...               findings per level, map or text
 #include <cstdio>
-#include <cstring>
-#include <set>
 #include <string>
 #include <vector>
 
-#include "LevelSource.h"
+#include "MissionText.h"
+#include "frame/CommandLine.h"
+#include "frame/ProgramFrame.h"
 #include "platform/kernel.h"
 #include "services/Errors.h"
 #include "services/MissionFiles.h"
@@ -46,155 +20,250 @@
 namespace {
 
 constexpr int kExitOk = 0;
-constexpr int kExitError = 1;
-constexpr int kExitUsage = 2;
-// A mission source is a few kilobytes of grids; a file near this size is none.
-constexpr size_t kMaxSourceFileSize = 1 << 20;
+constexpr int kExitFailed = 1;
+constexpr const char* kCommand = "pellorin-levels";
+// A mission's text is a few kilobytes of grids; a file near this size is none.
+constexpr size_t kMaxTextFileSize = 1 << 20;
+constexpr const char* kTextExtension = ".lvl";
 
-void Report(const std::string& file, const tSourceMessage& message, const char* kind) {
-    if (message.line > 0) {
-        std::fprintf(stderr, "%s:%d: %s: %s\n", file.c_str(), message.line, kind,
-                     message.text.c_str());
-    } else {
-        std::fprintf(stderr, "%s: %s: %s\n", file.c_str(), kind, message.text.c_str());
-    }
+constexpr const char* kUsage =
+    "Usage: pellorin-levels COMMAND [OPTION]... FILE...\n"
+    "Shares and checks Pellorin missions as readable text.\n"
+    "\n"
+    "Commands:\n"
+    "  export FILE.map [OUT.lvl]\n"
+    "                        write the mission as text; OUT is by default the mission's\n"
+    "                        name in lower case plus .lvl, in the current folder\n"
+    "  import FILE.lvl [OUT.map]\n"
+    "                        write the mission file; OUT is by default <NAME>.map in the\n"
+    "                        Levels folder the game reads missions from\n"
+    "  check FILE...         report what makes each level unplayable or unfair; a FILE\n"
+    "                        named *.map is a mission file, any other a mission's text\n"
+    "\n"
+    "Options:\n"
+    "  --force               replace OUT when it exists\n"
+    "  --help                show this help and exit\n"
+    "  --version             show the version and exit\n"
+    "\n"
+    "Exit status: 0 done (check: nothing found), 1 refused or findings, 2 usage mistake.\n";
+
+int Mistake(const std::string& what) {
+    std::fprintf(stderr, "%s: %s\n%s", kCommand, what.c_str(), kUsage);
+    return kCommandLineMistake;
 }
 
-int Usage() {
-    std::fprintf(stderr, "usage: levelc [-o FOLDER] SOURCE...\n"
-                         "       levelc --decompile MAPFILE SOURCE\n");
-    return kExitUsage;
+// "FILE:LINE: " or "FILE: ", as compilers name the place a message is about.
+std::string Where(const std::string& file, int line) {
+    return line > 0 ? file + ":" + std::to_string(line) + ": " : file + ": ";
 }
 
-bool ReadText(const std::string& path, std::string& text) {
-    std::vector<uint8_t> bytes;
-    if (!ReadWholeFile(path, bytes, kMaxSourceFileSize)) {
-        std::fprintf(stderr, "%s: error: cannot read the file\n", path.c_str());
-        return false;
-    }
-    text.assign(bytes.begin(), bytes.end());
-    return true;
+int Fail(const std::string& file, const std::string& text) {
+    std::fprintf(stderr, "%serror: %s\n", Where(file, 0).c_str(), text.c_str());
+    return kExitFailed;
 }
 
-int Compile(const std::string& folder, const std::vector<std::string>& sources) {
-    std::vector<tMissionSource> missions;
-    std::set<std::string> names;
-    bool ok = true;
-    for (const std::string& path : sources) {
-        std::string text;
-        if (!ReadText(path, text)) {
-            ok = false;
-            continue;
-        }
-        tMissionSource mission;
-        std::vector<tSourceMessage> errors, warnings;
-        const bool parsed = ParseMissionSource(text, mission, errors, warnings);
-        for (const tSourceMessage& m : warnings)
-            Report(path, m, "warning");
-        for (const tSourceMessage& m : errors)
-            Report(path, m, "error");
-        if (!parsed) {
-            ok = false;
-            continue;
-        }
-        if (!names.insert(mission.name).second) {
-            Report(path, {0, "another source already makes the mission " + mission.name}, "error");
-            ok = false;
-            continue;
-        }
-        missions.push_back(mission);
-    }
-    if (!ok) return kExitError;
-
-    if (!CreateDirectory(folder) || !SetCurrentDirectory(folder)) {
-        std::fprintf(stderr, "%s: error: cannot use the folder\n", folder.c_str());
-        return kExitError;
-    }
-    try {
-        for (const tMissionSource& mission : missions) {
-            WriteMission(mission.name, mission.order, mission.store);
-        }
-    } catch (const EInOutError& error) {
-        std::fprintf(stderr, "levelc: error: %s\n", error.what());
-        return kExitError;
-    }
-    return kExitOk;
+bool HasExtension(const std::string& path, const std::string& extension) {
+    return path.size() > extension.size() &&
+           UpperCaseName(path.substr(path.size() - extension.size())) == UpperCaseName(extension);
 }
 
-// The mission name a file name stands for: its last component without the extension.
+std::string FileNameOf(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The mission a file is: its name without ".map", upper-cased, as the game lists it.
 std::string MissionNameOfPath(const std::string& path) {
-    const size_t slash = path.find_last_of("/\\");
-    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    const std::string extension = kMissionExtension;
-    if (name.size() > extension.size() &&
-        UpperCaseName(name.substr(name.size() - extension.size())) == UpperCaseName(extension)) {
-        name.resize(name.size() - extension.size());
-    }
+    std::string name = FileNameOf(path);
+    if (HasExtension(name, kMissionExtension))
+        name.resize(name.size() - std::string(kMissionExtension).size());
     return UpperCaseName(name);
 }
 
-int Decompile(const std::string& mapPath, const std::string& sourcePath) {
-    std::vector<uint8_t> bytes;
-    if (!ReadWholeFile(mapPath, bytes, sizeof(tMissionFile))) {
-        std::fprintf(stderr, "%s: error: cannot read the file\n", mapPath.c_str());
-        return kExitError;
-    }
-    if (bytes.size() < kMissionStoreOffset + sizeof(int32_t)) {
-        std::fprintf(stderr, "%s: error: too short for a mission file\n", mapPath.c_str());
-        return kExitError;
-    }
-    tMissionFile file{};
-    std::memcpy(&file, bytes.data(), std::min(bytes.size(), sizeof file));
-    ClampLevelCount(file.store);
+std::string LowerCaseName(std::string text) {
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
 
-    tMissionSource mission;
-    mission.name = MissionNameOfPath(mapPath);
-    mission.order = file.order;
-    mission.store = file.store;
-    bool ok = true;
-    for (int level = 1; level <= mission.store.count; ++level) {
-        const tLevelRecord& record = mission.store.Level(level);
-        const std::string name = "level " + std::to_string(level) + ": ";
-        // A kind the game does not know has no grid character.
-        for (int cell = 0; cell < kLevelCells; ++cell) {
-            if (record.cells[cell] <= kMaxBlockKind) continue;
-            Report(mapPath,
-                   {0, name + "unknown block kind " + std::to_string(record.cells[cell]) +
-                           " at row " + std::to_string(cell / kLevelCols + 1) + ", column " +
-                           std::to_string(cell % kLevelCols + 1)},
-                   "error");
-            ok = false;
-        }
-        // Files made elsewhere may break the editor's rules; they are still worth reading.
-        for (const std::string& problem : CheckLevel(record)) {
-            Report(mapPath, {0, name + problem}, "warning");
-        }
+void PrintFinding(std::FILE* to, const std::string& file, const tMission& mission,
+                  const tMissionFinding& finding, const char* kind) {
+    const int line = finding.level > 0 ? mission.levelLines[finding.level - 1] : 0;
+    std::string text = finding.text;
+    if (finding.level > 0) text = "level " + std::to_string(finding.level) + ": " + text;
+    std::fprintf(to, "%s%s%s\n", Where(file, line).c_str(), kind, text.c_str());
+}
+
+bool ReadMissionText(const std::string& path, tMission& mission) {
+    std::vector<uint8_t> bytes;
+    if (!ReadWholeFile(path, bytes, kMaxTextFileSize)) {
+        Fail(path, FileExists(path) ? "cannot read the file (larger than 1 MB?)"
+                                    : "no such file");
+        return false;
     }
-    if (!ok) return kExitError;
-    const std::string text = FormatMissionSource(mission);
-    if (!WriteFileAtomically(sourcePath, text.data(), text.size())) {
-        std::fprintf(stderr, "%s: error: cannot write the file\n", sourcePath.c_str());
-        return kExitError;
+    std::vector<tTextError> errors;
+    if (ParseMissionText(std::string(bytes.begin(), bytes.end()), mission, errors)) return true;
+    for (const tTextError& error : errors)
+        std::fprintf(stderr, "%serror: %s\n", Where(path, error.line).c_str(), error.text.c_str());
+    return false;
+}
+
+bool ReadMissionMap(const std::string& path, tMission& mission) {
+    mission.name = MissionNameOfPath(path);
+    try {
+        if (ReadMissionFile(path, mission.store, &mission.order)) return true;
+        Fail(path, "no such file");
+    } catch (const EPellorinError& error) {
+        Fail(path, std::string("cannot read the mission file (") + error.what() + ")");
     }
+    return false;
+}
+
+// Where an existing file may only be replaced on request.
+bool MayWrite(const std::string& path, bool force) {
+    if (force || !FileExists(path)) return true;
+    Fail(path, "the file exists; --force replaces it");
+    return false;
+}
+
+// A mission file must carry a name the mission list shows: the editor's new-mission window
+// refuses the same names.
+bool IsListableName(const std::string& source, const std::string& name) {
+    if (!IsValidMissionName(name)) {
+        Fail(source, "\"" + name + "\" cannot be a mission name: leave out \\ / : and control "
+                                   "characters");
+        return false;
+    }
+    if (IsUnlistedMissionName(name)) {
+        Fail(source, "the mission list never shows a mission whose name starts with CUSTOM or "
+                     "LEVELS: choose another");
+        return false;
+    }
+    return true;
+}
+
+int Export(const std::string& mapPath, std::string out, bool force) {
+    if (!HasExtension(mapPath, kMissionExtension))
+        return Fail(mapPath, "export reads a mission file, <NAME>.map");
+    tMission mission;
+    if (!ReadMissionMap(mapPath, mission)) return kExitFailed;
+    bool writable = true;
+    for (const tMissionFinding& finding : CheckMission(mission)) {
+        // The text has no character for a kind the game does not know.
+        const bool stops = finding.fault == MissionFault::UnknownKind;
+        writable = writable && !stops;
+        PrintFinding(stderr, mapPath, mission, finding, stops ? "error: " : "warning: ");
+    }
+    if (!writable) return kExitFailed;
+    if (out.empty()) out = LowerCaseName(mission.name) + kTextExtension;
+    if (!MayWrite(out, force)) return kExitFailed;
+    const std::string text = FormatMissionText(mission);
+    if (!WriteFileAtomically(out, text.data(), text.size()))
+        return Fail(out, "cannot write the file: " + LastSaveFailure());
+    std::printf("%s written to %s\n", mission.name.c_str(), out.c_str());
     return kExitOk;
+}
+
+int Import(const char* argv0, const std::string& textPath, const std::string& out, bool force) {
+    if (HasExtension(textPath, kMissionExtension))
+        return Fail(textPath, "import reads a mission's text; export turns a mission file into one");
+    tMission mission;
+    if (!ReadMissionText(textPath, mission)) return kExitFailed;
+    // The game lists the file under its own name, whatever the text calls the mission.
+    if (!out.empty() && !HasExtension(out, kMissionExtension))
+        return Fail(out, "a mission file is named <NAME>.map");
+    const std::string name = out.empty() ? mission.name : MissionNameOfPath(out);
+    if (!IsListableName(out.empty() ? textPath : out, name)) return kExitFailed;
+    for (const tMissionFinding& finding : CheckMission(mission))
+        PrintFinding(stderr, textPath, mission, finding, "warning: ");
+
+    std::string path = out;
+    if (out.empty()) {
+        // Where the game itself reads and the editor writes: the player's data folder for an
+        // installed copy, else the program's own folder.
+        const std::string folder = ProgramFolder(argv0);
+        ChoosePlayerFolder(folder);
+        if (!SetCurrentDirectory(folder)) return Fail(folder, "cannot use the program's folder");
+        path = ResolvePathForWriting(MissionFilePath(name));
+        if (path.front() != '/') path = folder + "/" + path;
+    }
+    if (!MayWrite(path, force)) return kExitFailed;
+    try {
+        WriteMissionFile(path, mission.order, mission.store);
+    } catch (const EInOutError&) {
+        return Fail(path, "cannot write the file: " + LastSaveFailure());
+    }
+    std::printf("%s written to %s\n", name.c_str(), path.c_str());
+    return kExitOk;
+}
+
+int Check(const std::vector<std::string>& files) {
+    int status = kExitOk;
+    for (const std::string& file : files) {
+        tMission mission;
+        const bool read = HasExtension(file, kMissionExtension) ? ReadMissionMap(file, mission)
+                                                                : ReadMissionText(file, mission);
+        if (!read) {
+            status = kExitFailed;
+            continue;
+        }
+        const std::vector<tMissionFinding> findings = CheckMission(mission);
+        for (const tMissionFinding& finding : findings)
+            PrintFinding(stdout, file, mission, finding, "");
+        if (!findings.empty()) {
+            status = kExitFailed;
+        } else {
+            const int count = mission.store.count;
+            std::printf("%s: %d level%s, nothing found\n", file.c_str(), count,
+                        count == 1 ? "" : "s");
+        }
+    }
+    return status;
+}
+
+void ReportRefusedFile(const std::string& line) {
+    std::fprintf(stderr, "%s: %s\n", kCommand, line.c_str());
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    std::vector<std::string> args(argv + 1, argv + argc);
-    if (args.empty()) return Usage();
-    if (args[0] == "--decompile") {
-        if (args.size() != 3) return Usage();
-        return Decompile(args[1], args[2]);
+    std::vector<std::string> operands;
+    bool force = false;
+    bool optionsEnded = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        if (optionsEnded || argument.size() < 2 || argument[0] != '-') {
+            operands.push_back(argument);
+        } else if (argument == "--") {
+            optionsEnded = true;
+        } else if (argument == "--help") {
+            std::fputs(kUsage, stdout);
+            return kCommandLineAnswered;
+        } else if (argument == "--version") {
+            std::printf("Pellorin level tool %s\n", ProgramVersion());
+            return kCommandLineAnswered;
+        } else if (argument == "--force") {
+            force = true;
+        } else {
+            return Mistake("unknown option '" + argument + "'");
+        }
     }
-    std::string folder = ".";
-    size_t first = 0;
-    if (args[0] == "-o") {
-        if (args.size() < 2) return Usage();
-        folder = args[1];
-        first = 2;
+    if (operands.empty()) return Mistake("no command given");
+    SetFileRefusalReporter(ReportRefusedFile);
+    const std::string command = operands[0];
+    const std::vector<std::string> files(operands.begin() + 1, operands.end());
+    if (command == "export" || command == "import") {
+        if (files.empty() || files.size() > 2)
+            return Mistake(command + " takes one file and, if you like, where to write it");
+        const std::string out = files.size() == 2 ? files[1] : "";
+        return command == "export" ? Export(files[0], out, force)
+                                   : Import(argv[0], files[0], out, force);
     }
-    if (first >= args.size()) return Usage();
-    return Compile(folder, std::vector<std::string>(args.begin() + first, args.end()));
+    if (command == "check") {
+        if (files.empty()) return Mistake("check takes one file or more");
+        if (force) return Mistake("option '--force' is for export and import");
+        return Check(files);
+    }
+    return Mistake("unknown command '" + command + "'");
 }
