@@ -275,10 +275,13 @@ std::vector<tMissionFinding> CheckMission(const tMission& mission) {
             "order byte " + std::to_string(mission.order) +
                 ": the mission list shows only missions of order 1 to 15");
     }
-    if (mission.store.count <= 0) {
+    // By value: the count of a packed record may sit at an odd address.
+    const int32_t stored = mission.store.count;
+    const int count = std::min(stored, kMaxMissionLevels);
+    if (count <= 0) {
         add(0, MissionFault::NoLevels, "the mission has no levels: the game reports it as empty");
     }
-    for (int level = 1; level <= std::min<int>(mission.store.count, kMaxMissionLevels); ++level) {
+    for (int level = 1; level <= count; ++level) {
         const tLevelRecord& record = mission.store.Level(level);
         int blocks = 0, cannons = 0, unknown = 0;
         int firstUnknown = 0;
