@@ -113,7 +113,7 @@ TEST_F(PellorinLevelsTest, ReadsEveryBlockCharacterAndWritesTheSameTextBack) {
 struct CheckCase {
     const char* label;
     const char* order;
-    std::string levels; // the text's levels, after its mission and order lines
+    std::string levels;  // the text's levels, after its mission and order lines
     int line;            // where the finding is, in the text; 0 for the mission as a whole
     const char* finding; // what check must say
 };
@@ -124,8 +124,10 @@ TEST_F(PellorinLevelsTest, CheckReportsWhatMakesALevelUnplayableOrUnfair) {
     std::vector<std::string> lastRow(kLevelRows);
     lastRow.back() = ".......A";
     const CheckCase cases[] = {
-        {"empty", "3", "level\n" + Grid({}), 3, "level 1: the level is empty: the game clears it at once"},
-        {"no cannon", "3", "level\n" + Grid({"111"}), 3, "level 1: no cannon: the game clears the level at once"},
+        {"empty", "3", "level\n" + Grid({}), 3,
+         "level 1: the level is empty: the game clears it at once"},
+        {"no cannon", "3", "level\n" + Grid({"111"}), 3,
+         "level 1: no cannon: the game clears the level at once"},
         {"bottom row", "3", "level\n" + Grid(lastRow), 3,
          "level 1: cannon at row 16, column 8 stands in the bottom row"},
         {"above another", "3", "level\n" + Grid({"", "...A", "...M"}), 3,
@@ -163,7 +165,7 @@ TEST_F(PellorinLevelsTest, CheckPassesPlayableLevelsAndLooksAtNoSlotBeyondTheCou
     // The cannon is walled in, but the bomb touching its corner is open to the ball; a ';'
     // comment may follow a grid row.
     Put("blast.lvl", "; a bunker\nmission BLAST\norder 2\nlevel\n" +
-                                   Grid({"##*.", "#A#.", "###.............  ; the fuse"}));
+                         Grid({"##*.", "#A#.", "###.............  ; the fuse"}));
     EXPECT_EQ(Levels("check blast.lvl"), 0) << Out() << Err();
     EXPECT_EQ(Out(), "blast.lvl: 1 level, nothing found\n");
 
@@ -218,11 +220,16 @@ TEST_F(PellorinLevelsTest, RefusesABrokenTextWithItsLineAndWritesNothing) {
         {"too many levels", tooMany, "343: error: expected at most 20 levels"},
         {"name that leaves the folder", "mission ../UP\norder 3\n",
          "1: error: expected a mission name that can be a file name"},
-        {"order too big", "mission BAD\norder 256\n", "2: error: expected an order byte from 0 to 255"},
+        {"order too big", "mission BAD\norder 256\n",
+         "2: error: expected an order byte from 0 to 255"},
         {"no order", "mission BAD\n", "1: error: expected an \"order\" line"},
-        {"unknown keyword", "mission BAD\norder 3\nlevle\n", "3: error: expected \"mission\", \"order\", \"level\""},
-        {"stray bytes shown as codes", "mission BAD\norder 3\n\x9b" "2J\n",
-         "3: error: expected \"mission\", \"order\", \"level\" or a ';' comment, found \"\\x9b2J\""},
+        {"unknown keyword", "mission BAD\norder 3\nlevle\n",
+         "3: error: expected \"mission\", \"order\", \"level\""},
+        {"stray bytes shown as codes",
+         "mission BAD\norder 3\n\x9b"
+         "2J\n",
+         "3: error: expected \"mission\", \"order\", \"level\" or a ';' comment, found "
+         "\"\\x9b2J\""},
         {"marker", head.substr(0, head.size() - 1) + " x\n", "3: error: expected a marker byte"},
     };
     for (const BrokenText& c : cases) {
@@ -246,13 +253,16 @@ class ImportDestinationTest : public PellorinLevelsTest {
         for (const char* file : {"pellorin-levels", "libpellorin_platform.so"}) {
             const std::vector<uint8_t> bytes = Bytes(kRuntime + "/" + file);
             ASSERT_FALSE(bytes.empty()) << file;
-            ASSERT_TRUE(WriteFileAtomically(std::string("program/") + file, bytes.data(), bytes.size()));
+            ASSERT_TRUE(
+                WriteFileAtomically(std::string("program/") + file, bytes.data(), bytes.size()));
         }
         ASSERT_EQ(std::system("chmod +x program/pellorin-levels"), 0);
         ASSERT_TRUE(CreateDirectory("work"));
         ASSERT_TRUE(SetCurrentDirectory("work"));
     }
-    static int Copy(const std::string& arguments) { return Levels(arguments, "../program/pellorin-levels"); }
+    static int Copy(const std::string& arguments) {
+        return Levels(arguments, "../program/pellorin-levels");
+    }
 };
 
 TEST_F(ImportDestinationTest, GoesIntoTheProgramsLevelsFolderWhereTheGameListsIt) {

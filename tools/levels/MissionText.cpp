@@ -122,12 +122,14 @@ class Parser {
         // What is missing is reported at the text's last line, where it ends.
         const int last = std::max(number, 1);
         if (rowsLeft_ > 0) {
-            Error(last, "expected " + std::to_string(kLevelRows) + " grid rows for the level of line " +
-                            std::to_string(levelLine_) + ", found " +
-                            std::to_string(kLevelRows - rowsLeft_) + " before the end of the text");
+            Error(last, "expected " + std::to_string(kLevelRows) +
+                            " grid rows for the level of line " + std::to_string(levelLine_) +
+                            ", found " + std::to_string(kLevelRows - rowsLeft_) +
+                            " before the end of the text");
         }
         if (!haveName_) Error(last, "expected a \"mission\" line naming the mission, found none");
-        if (!haveOrder_) Error(last, "expected an \"order\" line giving the order byte, found none");
+        if (!haveOrder_)
+            Error(last, "expected an \"order\" line giving the order byte, found none");
     }
 
   private:
@@ -164,8 +166,9 @@ class Parser {
         } else if (keyword == "LEVEL") {
             int marker = kNewLevelMarker;
             if (!rest.empty() && !ParseByte(rest, marker)) {
-                return Error(number, "expected a marker byte from 0 to 255 after \"level\", found " +
-                                         Quoted(rest));
+                return Error(number,
+                             "expected a marker byte from 0 to 255 after \"level\", found " +
+                                 Quoted(rest));
             }
             if (mission_.store.count == kMaxMissionLevels) {
                 return Error(number, "expected at most " + std::to_string(kMaxMissionLevels) +
@@ -296,8 +299,8 @@ std::vector<tMissionFinding> CheckMission(const tMission& mission) {
         }
         if (unknown > 0) {
             std::string text = "unknown block kind " + std::to_string(record.cells[firstUnknown]) +
-                               " at " + Place(firstUnknown / kLevelCols + 1,
-                                              firstUnknown % kLevelCols + 1);
+                               " at " +
+                               Place(firstUnknown / kLevelCols + 1, firstUnknown % kLevelCols + 1);
             if (unknown > 1) text += ", and " + std::to_string(unknown - 1) + " more such cells";
             add(level, MissionFault::UnknownKind,
                 text + " (the game plays them as empty cells; kinds go up to 27)");
@@ -314,8 +317,7 @@ std::vector<tMissionFinding> CheckMission(const tMission& mission) {
                 const std::string cannon = "cannon at " + Place(row, col);
                 switch (CheckCannonPlacement(record, row, col)) {
                 case CannonPlacement::LastRow:
-                    add(level, MissionFault::CannonInLastRow,
-                        cannon + " stands in the bottom row");
+                    add(level, MissionFault::CannonInLastRow, cannon + " stands in the bottom row");
                     break;
                 case CannonPlacement::Stacked:
                     // Reported once, by the upper cannon of the pair.

@@ -65,7 +65,7 @@ enum class MissionFault {
     UnknownKind,     // cells the game plays as empty and the text has no character for
     CannonInLastRow, // the editor never places these two
     StackedCannons,
-    WalledInCannon,  // neither ball nor blast can reach it, so the level never ends
+    WalledInCannon, // neither ball nor blast can reach it, so the level never ends
 };
 
 struct tMissionFinding {

@@ -97,8 +97,7 @@ void PrintFinding(std::FILE* to, const std::string& file, const tMission& missio
 bool ReadMissionText(const std::string& path, tMission& mission) {
     std::vector<uint8_t> bytes;
     if (!ReadWholeFile(path, bytes, kMaxTextFileSize)) {
-        Fail(path, FileExists(path) ? "cannot read the file (larger than 1 MB?)"
-                                    : "no such file");
+        Fail(path, FileExists(path) ? "cannot read the file (larger than 1 MB?)" : "no such file");
         return false;
     }
     std::vector<tTextError> errors;
@@ -130,8 +129,9 @@ bool MayWrite(const std::string& path, bool force) {
 // refuses the same names.
 bool IsListableName(const std::string& source, const std::string& name) {
     if (!IsValidMissionName(name)) {
-        Fail(source, "\"" + name + "\" cannot be a mission name: leave out \\ / : and control "
-                                   "characters");
+        Fail(source, "\"" + name +
+                         "\" cannot be a mission name: leave out \\ / : and control "
+                         "characters");
         return false;
     }
     if (IsUnlistedMissionName(name)) {
@@ -166,7 +166,8 @@ int Export(const std::string& mapPath, std::string out, bool force) {
 
 int Import(const char* argv0, const std::string& textPath, const std::string& out, bool force) {
     if (HasExtension(textPath, kMissionExtension))
-        return Fail(textPath, "import reads a mission's text; export turns a mission file into one");
+        return Fail(textPath,
+                    "import reads a mission's text; export turns a mission file into one");
     tMission mission;
     if (!ReadMissionText(textPath, mission)) return kExitFailed;
     // The game lists the file under its own name, whatever the text calls the mission.
