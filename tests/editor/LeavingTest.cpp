@@ -168,7 +168,7 @@ TEST(EditorLeaving, ExitAsksFirstOnlyWhenTheGridHoldsUnsavedWork) {
         // Staying keeps the drawn block on the grid.
         EXPECT_EQ(NoteValue(notes, "stayed cell"), c.stays ? "1" : "");
         const tMissionFile first = ReadMissionFile(folder, "FIRST");
-        EXPECT_EQ(first.store.count, c.savedLevels);
+        EXPECT_EQ(int{first.store.count}, c.savedLevels);
         if (c.savedLevels == 3) EXPECT_EQ(first.store.Level(3).Cell(5, 5), 1);
         // Leaving by EXIT keeps no recovery copy, whatever was answered.
         if (!c.stays) EXPECT_FALSE(PathExists(folder / kKeptFile));

@@ -228,7 +228,7 @@ TEST(EditorSaveLoad, AppendReplaceDeleteAndLoad) {
 // The levels of a store by number, "G" for the grid the editor drew (kind 9 at (8, 8)).
 std::string Order(const tMissionLevels& store) {
     std::string order;
-    for (int n = 1; n <= std::clamp(store.count, 0, kMaxMissionLevels); ++n) {
+    for (int n = 1; n <= std::clamp(int{store.count}, 0, kMaxMissionLevels); ++n) {
         const tLevelRecord& level = store.Level(n);
         order += (order.empty() ? "" : " ") +
                  (level.Cell(8, 8) == 9 ? std::string("G") : std::to_string(level.marker - 100));
