@@ -4,6 +4,7 @@
 #include "display/DirectText.h"
 #include "display/DxUse.h"
 #include "display/UColors.h"
+#include "platform/Keys.h"
 
 tMesMode* MesMode = nullptr;
 
