@@ -18,6 +18,7 @@
 #include "FuzzFiles.h"
 #include "modes/PrMessages.h"
 #include "modes/UModes.h"
+#include "platform/Window.h"
 #include "modes/UWindowedMode.h"
 #include "platform/headless/HeadlessBackend.h"
 #include "platform/kernel.h"
@@ -78,7 +79,7 @@ void Prepare() {
         WriteFuzzFile(cursor, SolidBmp(kCursorSide, kCursorSide, 0xF0F0F0));
     CreateLog();
     LoggingEnabled = false;
-    window = CreateWindow("Pellorin", MainWndProc);
+    window = OpenMainWindow("Pellorin", MainWndProc);
 }
 
 // The pointer over each corner of each button, and just outside it, with a press and release.

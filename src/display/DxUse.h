@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/ddraw.h"
-#include "platform/winapi.h"
+#include "platform/types.h"
 
 constexpr int kScreenWidth = 800;
 constexpr int kScreenHeight = 600;

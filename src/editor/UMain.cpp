@@ -11,7 +11,7 @@
 #include "modes/PrMessages.h"
 #include "modes/UMessage.h"
 #include "platform/gdi.h"
-#include "platform/winapi.h"
+#include "platform/Window.h"
 #include "resources/data5.h"
 #include "services/Ulog.h"
 
@@ -58,8 +58,6 @@ constexpr int kLeftButton = 1;
 constexpr int kRightButton = 2;
 constexpr uint32_t kKeyY = 'Y';
 constexpr uint32_t kKeyZ = 'Z';
-
-bool KeyHeld(uint32_t key) { return GetKeyState(key) < 0; }
 
 // Cell (row, col)'s top-left corner on the screen.
 int CellX(int col) { return kGridLeft + (col - 1) * kCellWidth; }

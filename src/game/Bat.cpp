@@ -11,7 +11,7 @@
 #include "game/GameSounds.h"
 #include "game/GameState.h"
 #include "game/UMain.h"
-#include "platform/winapi.h"
+#include "platform/Window.h"
 
 namespace {
 constexpr int kMaxBatStep = 90;
@@ -44,7 +44,7 @@ void tMainMode::MouseMove(int x, int y) {
         st.batX + (x - LastMouseX) * (CurrentBatSpeed() + kBatSpeedOffset) / kBatSpeedDivisor;
     if (x > kPointerRightLimit || x < kPointerLeftLimit) {
         LastMouseX = kPointerHomeX;
-        SetCursorPos(kPointerHomeX, y);
+        MovePointer(kPointerHomeX, y);
         tmode::MouseMove(x, y);
         LastMouseX = kPointerHomeX;
     } else {

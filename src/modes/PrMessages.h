@@ -4,19 +4,14 @@
 
 #include <cstdint>
 
-#include "platform/winapi.h"
-
-// One queued input message.
-struct TInputEvent {
-    uint16_t message;
-    int32_t lParam;
-    uint32_t wParam;
-};
+#include "platform/BackendEvent.h"
 
 constexpr int kInputQueueCapacity = 10000;
 
-// Queued input, oldest first: entries 0 .. InputCount - 1 (held from 0 here; the pump's rules speak of the first entry).
-extern TInputEvent InputQueue[kInputQueueCapacity];
+// Queued input, oldest first: entries 0 .. InputCount - 1. Pointer, button, wheel and key-release
+// events are queued as they came; a key press is not queued itself (it waits in PendingKey), only
+// the character it types, as a Text event.
+extern BackendEvent InputQueue[kInputQueueCapacity];
 extern int InputCount;
 
 extern bool WindowActive;
@@ -29,8 +24,14 @@ extern bool RightButtonDown;
 // to keep the window responsive (unit initialisation).
 void InitMessages();
 
-int32_t MainWndProc(WindowHandle window, uint32_t message, uint32_t wParam, int32_t lParam);
-void DispatchInput(uint32_t message, uint32_t wParam, int32_t lParam);
+// Takes each event of the window as it arrives: records activation and the key pressed, moves
+// the cursor, queues the input, and ends the program when the window closes.
+void MainWndProc(const BackendEvent& event);
+// Delivers one queued input to the current screen.
+void DispatchInput(const BackendEvent& event);
+// The signed wheel delta a screen is handed for a number of notches: 120 a notch, held within
+// what 16 bits carry (a spin of thousands of notches is as good as the most they hold).
+int WheelDelta(int notches);
 void ProcessMessages();
 // Drops the queued input and a key still waiting for its character: presses made while the
 // program was loading belong to no screen, and the pump would hand them to the first one shown.

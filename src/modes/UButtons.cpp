@@ -12,6 +12,7 @@
 #include "modes/PrMessages.h"
 #include "modes/UModes.h"
 #include "platform/gdi.h"
+#include "platform/Window.h"
 #include "platform/kernel.h"
 #include "resources/data5.h"
 #include "resources/Files.h"
@@ -221,7 +222,7 @@ void tmode::KeyDown(uint32_t key, int character) {
     if (key == VK_DELETE || (key >= VK_NUMPAD0 && key <= VK_NUMPAD9)) {
         if (key == VK_DELETE) {
             if (f.Caret < static_cast<int>(f.Text.size())) f.Text.erase(f.Caret, 1);
-        } else if (GetKeyState(VK_NUMLOCK) > 0) {
+        } else if (NumLockOn()) {
             insert = '0' + static_cast<int>(key - VK_NUMPAD0);
         } else if (key == kNumpad4) {
             if (f.Caret > 0) --f.Caret;

@@ -7,7 +7,7 @@
 #include "display/DxUse.h"
 #include "display/UColors.h"
 #include "modes/PrMessages.h"
-#include "platform/winapi.h"
+#include "platform/Keys.h"
 #include "resources/data5.h"
 
 int DragY = -1;

@@ -9,6 +9,7 @@
 #include "display/DxUse.h"
 #include "display/ProgramHooks.h"
 #include "display/UColors.h"
+#include "platform/Window.h"
 #include "platform/kernel.h"
 #include "resources/BmpImages.h"
 #include "resources/Files.h"
@@ -27,7 +28,7 @@ constexpr const char kErrorCaption[] = "Error";
 // The display cannot run without these calls, and nothing else has been set up that could
 // report the failure, so the user is told in a message box and the process ends at once.
 [[noreturn]] void SetupFailed(const char* call) {
-    MessageBox(MainWindow, std::string(call) + "() failed", kErrorCaption, MB_OK);
+    ShowMessageBox(kErrorCaption, std::string(call) + "() failed");
     ExitProcess(kDisplaySetupFailedExitCode);
 }
 
@@ -75,7 +76,7 @@ void DxInit(WindowHandle window) {
     ReleaseLoadedImages();
     for (const char* font : kStartupFonts)
         LoadFont(font, 0);
-    ShowCursor(false);
+    HideSystemPointer();
     if (DirectDrawCreate(nullptr, DDraw) != DD_OK) SetupFailed("DirectDrawCreate");
     if (DDraw->SetCooperativeLevel(MainWindow, DDSCL_FULLSCREEN | DDSCL_EXCLUSIVE) != DD_OK)
         SetupFailed("SetCooperativeLevel");

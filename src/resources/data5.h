@@ -9,7 +9,7 @@
 
 #include "platform/ddraw.h"
 #include "platform/gdi.h"
-#include "platform/winapi.h"
+#include "platform/types.h"
 
 // Sets the display up in its fifteen steps and makes the program's first screen current (the
 // screens' unit installs how); never returns on a set-up failure.
