@@ -60,7 +60,7 @@ inline void Prepare(const char* workFolder) {
     SetCurrentDirectory(workFolder);
     CreateLog();
     LoggingEnabled = false;
-    DirectDrawCreate(nullptr, DDraw);
+    MainDisplay = std::make_unique<DisplayDevice>();
     BackBuffer = DxCreateSystemSurface(kScreenWidth, kScreenHeight);
     StaticSurface = DxCreateSystemSurface(kScreenWidth, kScreenHeight);
     FillImages(DxCreateSystemSurface(kStandInSide, kStandInSide));

@@ -54,8 +54,8 @@ void Prepare() {
 
 // After a program end, or at the start: the display object.
 void EnsureDisplay() {
-    if (DDraw) return;
-    DirectDrawCreate(nullptr, DDraw);
+    if (MainDisplay) return;
+    MainDisplay = std::make_unique<DisplayDevice>();
 }
 
 } // namespace

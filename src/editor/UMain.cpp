@@ -10,7 +10,6 @@
 #include "editor/USaveLoad.h"
 #include "modes/PrMessages.h"
 #include "modes/UMessage.h"
-#include "platform/gdi.h"
 #include "platform/Window.h"
 #include "resources/data5.h"
 #include "services/Ulog.h"
@@ -23,7 +22,7 @@ namespace {
 // The grid's edges, and its cell lines drawn once into the background picture.
 constexpr int kGridRight = kGridLeft + kLevelCols * kCellWidth;
 constexpr int kGridBottom = kGridTop + kLevelRows * kCellHeight;
-constexpr ColorRef kGridLineColour = RGB(80, 80, 80);
+constexpr uint32_t kGridLineColour = PackRGB(80, 80, 80);
 // The divisions work on positive numbers only: a point left of or above the grid must give a
 // cell number below 1, not 0 or 1 by truncation towards zero.
 constexpr int kPositiveCells = 100;
@@ -39,8 +38,8 @@ constexpr int kInnerMarkHeight = 29;
 constexpr int kOuterMarkDY = -4;
 constexpr int kOuterMarkWidth = 55;
 constexpr int kOuterMarkHeight = 31;
-constexpr ColorRef kInnerMarkColour = RGB(255, 220, 200);
-constexpr ColorRef kOuterMarkColour = RGB(210, 210, 180);
+constexpr uint32_t kInnerMarkColour = PackRGB(255, 220, 200);
+constexpr uint32_t kOuterMarkColour = PackRGB(210, 210, 180);
 // The palette begins below this line; the row division counts from it.
 constexpr int kPaletteLineY = 440;
 
@@ -120,7 +119,7 @@ void tMainMode::Load() {
                kGridTop + kCellHeight * i);
     for (int kind = 1; kind <= kMaxBlockKind; ++kind) {
         loadsurface("Modes\\Main\\Block" + std::to_string(kind), BlockImages[kind]);
-        BlockImages[kind]->SetColorKey(DDCKEY_SRCBLT, ColorKey{0, 0});
+        BlockImages[kind]->SetColourKey(kBlackKey);
     }
     EditLevel.marker = kNewLevelMarker;
 }
@@ -132,8 +131,8 @@ void tMainMode::DrawLevel() {
             for (int col = 1; col <= kLevelCols; ++col) {
                 const int kind = EditLevel.Cell(row, col);
                 if (kind == kEmptyKind || IsCannonKind(kind) != cannons) continue;
-                StaticSurface->BltFast(CellX(col), CellY(row), BlockImages[kind], nullptr,
-                                       DDBLTFAST_WAIT | DDBLTFAST_SRCCOLORKEY);
+                StaticSurface->Copy(CellX(col), CellY(row), BlockImages[kind], nullptr,
+                                    Keying::Keyed);
             }
 }
 
@@ -146,13 +145,14 @@ void tMainMode::DrawPalette() {
     CurrentColour = kOuterMarkColour;
     DxFrameRect(StaticSurface, markX, markY + kOuterMarkDY, kOuterMarkWidth, kOuterMarkHeight);
     for (int kind = 1; kind <= kMaxBlockKind; ++kind)
-        StaticSurface->BltFast(kPaletteLeft + kPaletteImageDX + kPaletteCellWidth * PaletteColumn(kind),
-                               kPaletteTop + kPaletteImageDY + kPaletteCellHeight * PaletteRow(kind),
-                               BlockImages[kind], nullptr, DDBLTFAST_WAIT | DDBLTFAST_SRCCOLORKEY);
+        StaticSurface->Copy(kPaletteLeft + kPaletteImageDX +
+                                kPaletteCellWidth * PaletteColumn(kind),
+                            kPaletteTop + kPaletteImageDY + kPaletteCellHeight * PaletteRow(kind),
+                            BlockImages[kind], nullptr, Keying::Keyed);
 }
 
 void tMainMode::DrawBackground() {
-    StaticSurface->BltFast(0, 0, Background, nullptr, DDBLTFAST_WAIT);
+    StaticSurface->Copy(0, 0, Background);
     DrawLevel();
     DrawPalette();
     if (!CurrentMission.empty())

@@ -7,7 +7,7 @@
 
 #include "platform/Backend.h"
 #include "platform/Signals.h"
-#include "platform/ddraw.h"
+#include "platform/Surface.h"
 #include "platform/kernel.h"
 
 namespace {
@@ -29,7 +29,7 @@ void Intake(const BackendEvent& event) {
     switch (event.kind) {
     case EventKind::FocusGained:
     case EventKind::FocusLost:
-        if (DirectDraw* display = CurrentDirectDraw()) {
+        if (DisplayDevice* display = CurrentDisplayDevice()) {
             if (event.kind == EventKind::FocusLost)
                 display->LoseVideoSurfaces();
             else
@@ -49,7 +49,7 @@ void Intake(const BackendEvent& event) {
 // display shows the front buffer continuously; here a frame held back reaches the screen
 // whenever the program looks for input.
 BackendEvent* NextEvent() {
-    if (DirectDraw* display = CurrentDirectDraw()) display->PresentPendingFrame();
+    if (DisplayDevice* display = CurrentDisplayDevice()) display->PresentPendingFrame();
     WindowState& state = State();
     if (state.queue.empty()) {
         std::vector<BackendEvent> fresh;
@@ -90,7 +90,7 @@ bool WindowEventWaiting() { return NextEvent() != nullptr; }
 
 void WaitForInput(uint32_t milliseconds) {
     if (!State().queue.empty()) return;
-    DirectDraw* display = CurrentDirectDraw();
+    DisplayDevice* display = CurrentDisplayDevice();
     if (display && !display->PendingChanges().empty()) {
         Sleep(milliseconds);
         return;

@@ -5,8 +5,8 @@
 #include <memory>
 #include <vector>
 
+#include "platform/Surface.h"
 #include "platform/Window.h"
-#include "platform/ddraw.h"
 #include "platform/headless/HeadlessBackend.h"
 
 namespace {
@@ -66,26 +66,20 @@ TEST_F(WindowQueueTest, KeyStateFollowsKeysMenuKeysTooButNotKeylessText) {
 }
 
 TEST_F(WindowQueueTest, LosingTheFocusTakesVideoMemoryAwayBeforeTheEngineHearsOfIt) {
-    std::unique_ptr<DirectDraw> display;
-    ASSERT_EQ(DirectDrawCreate(nullptr, display), DD_OK);
-    ASSERT_EQ(display->SetCooperativeLevel(1, DDSCL_FULLSCREEN | DDSCL_EXCLUSIVE), DD_OK);
-    SurfaceDesc desc;
-    desc.flags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT;
-    desc.caps = DDSCAPS_OFFSCREENPLAIN;
-    desc.width = desc.height = 8;
-    Surface video;
-    ASSERT_EQ(display->CreateSurface(desc, video), DD_OK);
+    DisplayDevice display;
+    const Surface video = display.CreateSurface(8, 8, SurfaceMemory::Video);
+    ASSERT_TRUE(video);
 
     backend->PostActivate(false);
     backend->PostKey('A', 'a', false);
     ASSERT_TRUE(WindowEventWaiting());
-    EXPECT_EQ(video->IsLost(), DDERR_SURFACELOST);
-    EXPECT_NE(video->Restore(), DD_OK) << "nothing comes back while the window is inactive";
+    EXPECT_TRUE(video->IsLost());
+    EXPECT_FALSE(video->Restore()) << "nothing comes back while the window is inactive";
     TakeAll();
 
     backend->PostActivate(true);
     TakeAll();
-    EXPECT_EQ(video->Restore(), DD_OK);
+    EXPECT_TRUE(video->Restore());
 }
 
 } // namespace
