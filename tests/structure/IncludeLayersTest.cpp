@@ -1,7 +1,8 @@
 // The source folders are layers: a file includes headers of its own folder and of the layers
 // below it, never of a layer above and never of another folder on its own layer. Where a lower
 // unit must reach up, it calls through the hook table instead, so an include that points up is
-// a fault in the structure even when it compiles.
+// a fault in the structure even when it compiles. Within the game, the rules of play include no
+// screen: they report what happened, and the screen that shows them reads the report.
 //
 // The engine speaks its own words: outside the backends, which meet the operating system, no
 // file names the window messages, surfaces or device contexts of another system.
@@ -48,6 +49,28 @@ std::string TopFolder(const std::string& path) {
     return slash == std::string::npos ? std::string() : path.substr(0, slash);
 }
 
+// The unit a path names ("game/UMain.cpp" -> "UMain").
+std::string UnitOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    const std::string file = slash == std::string::npos ? path : path.substr(slash + 1);
+    return file.substr(0, file.find('.'));
+}
+
+// The game's screens are its U units, GameModes (all of them together) and the program body;
+// everything else in game/ is a rule of play, which knows no screen: it reports what happened
+// and the screen shows it, so the rules can run with no screen at all.
+bool IsGameScreen(const std::string& path) {
+    const std::string unit = UnitOf(path);
+    return unit.rfind('U', 0) == 0 || unit == "GameModes" || unit.rfind("Pellorin", 0) == 0;
+}
+
+std::string GameRuleFault(const std::string& from, const std::string& header) {
+    if (TopFolder(from) != "game" || IsGameScreen(from)) return "";
+    if (TopFolder(header) == "modes" || (TopFolder(header) == "game" && IsGameScreen(header)))
+        return "a rule of play includes a screen's header";
+    return "";
+}
+
 // Why the file `from` (relative to src) may not include `header` (as written in its include);
 // empty when it may.
 std::string IncludeFault(const std::string& from, const std::string& header) {
@@ -57,12 +80,12 @@ std::string IncludeFault(const std::string& from, const std::string& header) {
     if (!fromLayer) return "the folder " + fromFolder + " has no layer";
     if (toFolder.empty() || header.find("..") != std::string::npos)
         return "includes are written from src, as folder/Header.h";
-    if (toFolder == fromFolder) return "";
+    if (toFolder == fromFolder) return GameRuleFault(from, header);
     const std::optional<int> toLayer = LayerOf(toFolder);
     if (!toLayer) return "the folder " + toFolder + " has no layer";
     if (*toLayer > *fromLayer) return toFolder + " is a layer above " + fromFolder;
     if (*toLayer == *fromLayer) return toFolder + " is beside " + fromFolder + " on its layer";
-    return "";
+    return GameRuleFault(from, header);
 }
 
 struct Include {
@@ -105,6 +128,16 @@ TEST(IncludeLayers, RuleAcceptsDownwardAndRefusesUpwardAndSidewaysIncludes) {
         {"scratch/Thing.cpp", "platform/kernel.h", false},
         {"game/UMain.cpp", "UMain.h", false},
         {"game/UMain.cpp", "game/../editor/UMain.h", false},
+        // Rules of play report to the screens and never include them.
+        {"game/Balls.cpp", "game/GameState.h", true},
+        {"game/World.cpp", "display/DxUse.h", true},
+        {"game/UMain.cpp", "game/World.h", true},
+        {"game/GameModes.cpp", "game/UMain.h", true},
+        {"game/Bat.cpp", "game/UMain.h", false},
+        {"game/Items.h", "game/UMainDraw.h", false},
+        {"game/DemoPlayer.cpp", "game/GameModes.h", false},
+        {"game/Weapons.cpp", "modes/UModes.h", false},
+        {"game/SavedGame.cpp", "game/Pellorin.h", false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(IncludeFault(c.from, c.header).empty(), c.allowed)
