@@ -25,8 +25,6 @@ Backend& CurrentBackend() {
 
 void InstallBackend(std::unique_ptr<Backend> backend) { Installed() = std::move(backend); }
 
-bool BackendInstalled() { return Installed() != nullptr; }
-
 void SetDisplayLostHandler(void (*handler)()) { displayLostHandler = handler; }
 
 void DisplayLost() {

@@ -5,14 +5,13 @@
 #include <cstdint>
 
 struct PixelFormat {
-    uint32_t rgbBitCount = 16;
     uint32_t redMask = 0xF800;
     uint32_t greenMask = 0x07E0;
     uint32_t blueMask = 0x001F;
 };
 
-constexpr PixelFormat kFormat565{16, 0xF800, 0x07E0, 0x001F};
-constexpr PixelFormat kFormat555{16, 0x7C00, 0x03E0, 0x001F};
+constexpr PixelFormat kFormat565{0xF800, 0x07E0, 0x001F};
+constexpr PixelFormat kFormat555{0x7C00, 0x03E0, 0x001F};
 
 // Where one colour channel sits in a pixel, worked out once per format.
 class PixelChannel {

@@ -140,9 +140,6 @@ class DisplayDevice {
     // loop that waits for time to pass.
     void WaitForNextRefresh();
 
-    // Video memory in bytes that is still free; for tests and logs.
-    size_t FreeVideoMemory() const { return videoBudget_ - videoUsed_; }
-
     // Called by the window when it loses activation: every video-memory surface becomes lost
     // and its content is gone, and Restore fails until activation comes back.
     void LoseVideoSurfaces();
