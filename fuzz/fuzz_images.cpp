@@ -52,7 +52,7 @@ void Prepare() {
     LoggingEnabled = false;
 }
 
-// After a program end, or at the start: the display object.
+// After a program end, or at the start: the display.
 void EnsureDisplay() {
     if (MainDisplay) return;
     MainDisplay = std::make_unique<DisplayDevice>();

@@ -60,7 +60,7 @@ void Prepare() {
     LoggingEnabled = false;
 }
 
-// After a program end, or at the start: the display object and a window background.
+// After a program end, or at the start: the display and a window background.
 void EnsureDisplay() {
     if (MainDisplay) return;
     MainDisplay = std::make_unique<DisplayDevice>();

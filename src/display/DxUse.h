@@ -66,7 +66,8 @@ constexpr int kFatalExitCode = 1;
 // Opens ControlFileName into handle 1 when it is set (inside DxInit); a file that cannot be
 // opened ends the program.
 void OpenEngineControlFile();
-// Releases every display object in reverse order of dependence (the display unit's finalisation).
+// Releases every surface and the display in reverse order of dependence (the display unit's
+// finalisation).
 void FinalizeDisplay();
 
 // ---- Mouse cursor ----

@@ -74,7 +74,7 @@ int Progress(uint32_t start, int duration, int scale) {
 }
 
 // Makes what was written into the locked screen reach the display at the next refresh: a real
-// screen shows its memory continuously, ours is shown where the display object presents.
+// screen shows its memory continuously, ours is shown where the display presents.
 void ShowScreen() {
     if (!MainDisplay || !PrimarySurface) return;
     SurfacePixels desc;

@@ -265,7 +265,7 @@ uint8_t MaskedChannel(uint32_t pixel, uint32_t mask) {
 // The layouts the loader does not convert itself become a 32-bit bitmap, which the surface then
 // takes in its own pixel format.
 PixelBitmap BmpToBitmap(const BmpImage& image) {
-    PixelBitmap dib(image.width, image.height, 32);
+    PixelBitmap bitmap(image.width, image.height, 32);
     uint32_t masks[3] = {image.masks[0], image.masks[1], image.masks[2]};
     if (image.compression == kBmpRgb && image.bitCount == 16)
         masks[0] = kMask555Red, masks[1] = kMask555Green, masks[2] = kMask555Blue;
@@ -273,7 +273,7 @@ PixelBitmap BmpToBitmap(const BmpImage& image) {
         masks[0] = kMask888Red, masks[1] = kMask888Green, masks[2] = kMask888Blue;
     for (int y = 0; y < image.height; ++y) {
         const uint8_t* in = image.Row(y);
-        uint8_t* out = dib.Row(y);
+        uint8_t* out = bitmap.Row(y);
         for (int x = 0; x < image.width; ++x, out += 4) {
             PaletteEntry colour{};
             if (image.bitCount <= 8) {
@@ -291,7 +291,7 @@ PixelBitmap BmpToBitmap(const BmpImage& image) {
             out[0] = colour.blue, out[1] = colour.green, out[2] = colour.red, out[3] = 0;
         }
     }
-    return dib;
+    return bitmap;
 }
 
 } // namespace

@@ -114,14 +114,15 @@ void SetVariablesFromArguments(const std::string& value, size_t open) {
 }
 
 // Changes a bitmap's size, keeping the pixels both sizes share; new pixels are zero.
-void Resize(PixelBitmap& dib, int width, int height) {
-    if (dib.width == width && dib.height == height) return;
-    PixelBitmap resized(width, height, dib.bitsPerPixel);
-    const size_t bytes = static_cast<size_t>(std::min(width, dib.width)) * (dib.bitsPerPixel / 8);
+void Resize(PixelBitmap& bitmap, int width, int height) {
+    if (bitmap.width == width && bitmap.height == height) return;
+    PixelBitmap resized(width, height, bitmap.bitsPerPixel);
+    const size_t bytes =
+        static_cast<size_t>(std::min(width, bitmap.width)) * (bitmap.bitsPerPixel / 8);
     if (bytes > 0)
-        for (int y = 0; y < std::min(height, dib.height); ++y)
-            std::memcpy(resized.Row(y), dib.Row(y), bytes);
-    dib = std::move(resized);
+        for (int y = 0; y < std::min(height, bitmap.height); ++y)
+            std::memcpy(resized.Row(y), bitmap.Row(y), bytes);
+    bitmap = std::move(resized);
 }
 
 // ---- Parameters of the canvas and the source ----

@@ -97,9 +97,9 @@ std::string UpperCase(std::string text);
 // Refuses a bitmap size the image loader would refuse too.
 void CheckImageSize(int64_t width, int64_t height);
 // A bitmap's pixel at (x, y) as 0x00RRGGBB (32-bit bitmaps).
-inline uint32_t* PixelRow(PixelBitmap& dib, int y) {
-    return reinterpret_cast<uint32_t*>(dib.Row(y));
+inline uint32_t* PixelRow(PixelBitmap& bitmap, int y) {
+    return reinterpret_cast<uint32_t*>(bitmap.Row(y));
 }
-inline const uint32_t* PixelRow(const PixelBitmap& dib, int y) {
-    return reinterpret_cast<const uint32_t*>(dib.Row(y));
+inline const uint32_t* PixelRow(const PixelBitmap& bitmap, int y) {
+    return reinterpret_cast<const uint32_t*>(bitmap.Row(y));
 }

@@ -101,11 +101,12 @@ class TextEngineScope {
     TextEngineScope(const TextEngineScope&) = delete;
     TextEngineScope& operator=(const TextEngineScope&) = delete;
 
-    // Draws into `dib` (the whole bitmap as the clip window).
-    void Target(PixelBitmap& dib, int bytesPerPixel) {
-        PushTextClip(0, 0, dib.width, dib.height, 0);
+    // Draws into `bitmap` (the whole bitmap as the clip window).
+    void Target(PixelBitmap& bitmap, int bytesPerPixel) {
+        PushTextClip(0, 0, bitmap.width, bitmap.height, 0);
         pushed_ = true;
-        SetTextTarget(dib.bits.data(), dib.width, dib.height, dib.Stride(), bytesPerPixel);
+        SetTextTarget(bitmap.bits.data(), bitmap.width, bitmap.height, bitmap.Stride(),
+                      bytesPerPixel);
     }
 
   private:
@@ -171,15 +172,15 @@ int BlurSpread(const TLayer& p) {
 }
 
 // A rectangle given by corners that may lie anywhere, cut to a bitmap.
-FilterRect ClampedRect(int64_t x1, int64_t y1, int64_t x2, int64_t y2, const PixelBitmap& dib) {
+FilterRect ClampedRect(int64_t x1, int64_t y1, int64_t x2, int64_t y2, const PixelBitmap& bitmap) {
     return FilterRect{static_cast<int>(std::max<int64_t>(x1, 0)),
                       static_cast<int>(std::max<int64_t>(y1, 0)),
-                      static_cast<int>(std::min<int64_t>(x2, dib.width - 1)),
-                      static_cast<int>(std::min<int64_t>(y2, dib.height - 1))};
+                      static_cast<int>(std::min<int64_t>(x2, bitmap.width - 1)),
+                      static_cast<int>(std::min<int64_t>(y2, bitmap.height - 1))};
 }
 
-uint32_t* ColourBits(PixelBitmap& dib) {
-    return reinterpret_cast<uint32_t*>(dib.bits.data());
+uint32_t* ColourBits(PixelBitmap& bitmap) {
+    return reinterpret_cast<uint32_t*>(bitmap.bits.data());
 }
 
 // ---- Shadow and glow ----

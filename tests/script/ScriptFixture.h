@@ -21,32 +21,32 @@ inline uint32_t Grey(int v) {
 
 // A 32-bit bitmap from rows of 0xRRGGBB values.
 inline PixelBitmap Image(std::initializer_list<std::initializer_list<uint32_t>> rows) {
-    PixelBitmap dib(static_cast<int>(rows.begin()->size()), static_cast<int>(rows.size()), 32);
+    PixelBitmap bitmap(static_cast<int>(rows.begin()->size()), static_cast<int>(rows.size()), 32);
     int y = 0;
     for (const auto& row : rows) {
         int x = 0;
         for (uint32_t value : row)
-            reinterpret_cast<uint32_t*>(dib.Row(y))[x++] = value;
+            reinterpret_cast<uint32_t*>(bitmap.Row(y))[x++] = value;
         ++y;
     }
-    return dib;
+    return bitmap;
 }
 
 inline PixelBitmap Filled(int width, int height, uint32_t colour) {
-    PixelBitmap dib(width, height, 32);
+    PixelBitmap bitmap(width, height, 32);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
-            reinterpret_cast<uint32_t*>(dib.Row(y))[x] = colour;
-    return dib;
+            reinterpret_cast<uint32_t*>(bitmap.Row(y))[x] = colour;
+    return bitmap;
 }
 
-inline uint32_t At(const PixelBitmap& dib, int x, int y) {
-    return reinterpret_cast<const uint32_t*>(dib.Row(y))[x];
+inline uint32_t At(const PixelBitmap& bitmap, int x, int y) {
+    return reinterpret_cast<const uint32_t*>(bitmap.Row(y))[x];
 }
 
-inline std::vector<uint32_t> Row(const PixelBitmap& dib, int y) {
-    const auto* row = reinterpret_cast<const uint32_t*>(dib.Row(y));
-    return std::vector<uint32_t>(row, row + dib.width);
+inline std::vector<uint32_t> Row(const PixelBitmap& bitmap, int y) {
+    const auto* row = reinterpret_cast<const uint32_t*>(bitmap.Row(y));
+    return std::vector<uint32_t>(row, row + bitmap.width);
 }
 
 inline std::vector<uint8_t> ScriptBytes(const std::string& text) {

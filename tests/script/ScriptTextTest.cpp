@@ -117,8 +117,8 @@ PixelBitmap Dots() {
     return dots;
 }
 
-uint32_t* Bits(PixelBitmap& dib) {
-    return reinterpret_cast<uint32_t*>(dib.bits.data());
+uint32_t* Bits(PixelBitmap& bitmap) {
+    return reinterpret_cast<uint32_t*>(bitmap.bits.data());
 }
 
 TEST_F(ScriptText, RunBlurOnTheCanvasTheSourceAndTheAlphaMap) {
