@@ -29,6 +29,13 @@ constexpr int kRightButton = 2;
 
 bool IsMovement(const BackendEvent& event) { return event.kind == EventKind::PointerMoved; }
 
+// The signed wheel delta a screen is handed for a number of notches: 120 a notch, at most 32760
+// either way; a spin of hundreds of notches in one event is as good as the most a wheel reports.
+int WheelDelta(int notches) {
+    const int most = std::numeric_limits<int16_t>::max() / kWheelDeltaPerNotch;
+    return std::clamp(notches, -most, most) * kWheelDeltaPerNotch;
+}
+
 // Removes one mouse movement to make room in a full queue: preferably one that another movement
 // follows at once, so the pair merges into the later one. Movements carry nothing that a later
 // one does not (the pointer's position is read at delivery), so losing one costs nothing, while
@@ -91,11 +98,6 @@ void InitMessages() {
     PendingKey = 0;
     LeftButtonDown = false;
     RightButtonDown = false;
-}
-
-int WheelDelta(int notches) {
-    const int most = std::numeric_limits<int16_t>::max() / kWheelDeltaPerNotch;
-    return std::clamp(notches, -most, most) * kWheelDeltaPerNotch;
 }
 
 void MainWndProc(const BackendEvent& event) {

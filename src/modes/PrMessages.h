@@ -29,9 +29,6 @@ void InitMessages();
 void MainWndProc(const BackendEvent& event);
 // Delivers one queued input to the current screen.
 void DispatchInput(const BackendEvent& event);
-// The signed wheel delta a screen is handed for a number of notches: 120 a notch, held within
-// what 16 bits carry (a spin of thousands of notches is as good as the most they hold).
-int WheelDelta(int notches);
 void ProcessMessages();
 // Drops the queued input and a key still waiting for its character: presses made while the
 // program was loading belong to no screen, and the pump would hand them to the first one shown.

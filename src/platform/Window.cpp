@@ -12,6 +12,9 @@
 
 namespace {
 
+// There is only the one window.
+constexpr WindowHandle kMainWindow = 1;
+
 struct WindowState {
     WindowEventHandler handler = nullptr;
     std::deque<BackendEvent> queue;
@@ -73,7 +76,7 @@ WindowHandle OpenMainWindow(const std::string& title, WindowEventHandler handler
     state.handler = handler;
     // Losing the display closes the window at once: nothing can wait for the queue any more.
     SetDisplayLostHandler([] { State().handler(BackendEvent::CloseRequested()); });
-    return 1;
+    return kMainWindow;
 }
 
 bool DispatchWindowEvent() {
