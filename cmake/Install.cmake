@@ -40,7 +40,7 @@ while(launchers)
 endwhile()
 
 set(CPACK_PACKAGE_NAME pellorin)
-set(CPACK_PACKAGE_VERSION 1.0.0)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT "Pellorin developers <pellorin@localhost>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "bat-and-ball arcade game with cannons, money and bonuses")
 set(CPACK_PACKAGE_DESCRIPTION

@@ -63,7 +63,7 @@ void EvictLowestPriority() {
         if (lowest != last) entry = std::move(VideoSurfaces[last]);
         VideoSurfaces[last] = TVideoSurfaceInfo{};
     }
-    WriteLog("Removing successfull");
+    WriteLog("Removal successful");
 }
 
 void RestoreVideoSurfaces() {

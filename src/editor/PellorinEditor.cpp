@@ -33,7 +33,7 @@ void InitEditorUnits() {
 }
 
 const tProgramStart& EditorStart() {
-    static const tProgramStart start{"PellorinEditor", "dpr"};
+    static const tProgramStart start{"PellorinEditor", "Editor started"};
     return start;
 }
 

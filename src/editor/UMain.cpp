@@ -49,9 +49,9 @@ constexpr int kLabelY = 405;
 constexpr int kLabelFont = 1;
 constexpr int kRightAligned = 3;
 
-constexpr const char* kCannonRefusal = "You can not place cannons";
-constexpr const char* kLastLineRefusal = "in the last line.";
-constexpr const char* kStackedRefusal = "side by side in rows.";
+constexpr const char* kCannonRefusal = "You cannot place a cannon";
+constexpr const char* kLastLineRefusal = "in the bottom row.";
+constexpr const char* kStackedRefusal = "directly above or below another.";
 
 constexpr int kLeftButton = 1;
 constexpr int kRightButton = 2;
@@ -65,6 +65,7 @@ int PaletteColumn(int kind) { return (kind - 1) / kPaletteRows; }
 int PaletteRow(int kind) { return (kind - 1) % kPaletteRows; }
 
 void ShowRefusal(const tPlacementRefusal& refusal) {
+    MesMode->Title = "NOT ALLOWED"; // not whatever the box showed last
     MesMode->Line1 = refusal.Line1;
     MesMode->Line2 = refusal.Line2;
     RunModal(MesMode);

@@ -25,8 +25,8 @@ constexpr const char* kBlanks = " \t";
 // the file name is refused here, before anything is written.
 void RefuseName() {
     MesMode->Kind = tMesMode::kNoticeWithOk;
-    MesMode->Title = "Error";
-    MesMode->Line1 = "This name can not be a mission name.";
+    MesMode->Title = "INVALID NAME";
+    MesMode->Line1 = "This name cannot be a mission name.";
     MesMode->Line2 = "Leave out \\ / : and control characters.";
     RunModal(MesMode);
 }
@@ -72,7 +72,7 @@ void tnewmissionmode::CreateMission(const std::string& name) {
     }
     // Creating over an existing mission replaces its levels at the first save: only on request.
     if (FileExists(MissionFilePath(name)) &&
-        !Question("Attention", "Mission " + name + " exists.", "Replace it?"))
+        !Question("MISSION EXISTS", "Mission " + name + " already exists.", "Replace it?"))
         return;
     CurrentMission = name;
     MissionLevels.count = 0;

@@ -55,7 +55,7 @@ void SetTextColours(uint32_t face, uint32_t edge) {
 
 void ShowSaveFailure(const std::string& reason) {
     MesMode->Kind = tMesMode::kNoticeWithOk;
-    MesMode->Title = "Error";
+    MesMode->Title = "SAVE FAILED";
     MesMode->Line1 = "Can't save mission " + CurrentMission;
     MesMode->Line2 = reason;
     RunModal(MesMode);
@@ -167,7 +167,7 @@ void tSaveLoadMode::Save() {
         // A level saved into any empty slot follows the last level: a mission has no gaps.
         ++MissionLevels.count;
         SelectedSlot = MissionLevels.count;
-    } else if (!Question("Attention", "Replace existing level?", "")) {
+    } else if (!Question("REPLACE LEVEL", "Replace the level in this slot?", "")) {
         return;
     }
     MissionLevels.Level(SelectedSlot) = EditLevel;
@@ -188,15 +188,15 @@ void tSaveLoadMode::LoadSelected() {
         PopMode();
         return;
     }
-    MesMode->Title = "Error";
-    MesMode->Line1 = "There is nothing to load";
+    MesMode->Title = "EMPTY SLOT";
+    MesMode->Line1 = "There is no level in this slot.";
     MesMode->Kind = tMesMode::kNoticeWithOk;
     RunModal(MesMode);
 }
 
 void tSaveLoadMode::Delete() {
     if (SelectedSlot <= MissionLevels.count &&
-        Question("Attention", "Realy delete level?", "")) {
+        Question("DELETE LEVEL", "Really delete this level?", "")) {
         const tMissionLevels before = MissionLevels;
         const int32_t selectedBefore = SelectedSlot;
         for (int level = SelectedSlot; level < kMaxMissionLevels; ++level)

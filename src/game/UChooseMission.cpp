@@ -41,8 +41,8 @@ void tChooseMode::OpenHotRow() {
     }
     MesMode->Kind = tMesMode::kNoticeWithOk;
     MesMode->Title = "EMPTY MISSION";
-    MesMode->Line1 = "Mission is empty. Use level";
-    MesMode->Line2 = "editor to create levels.";
+    MesMode->Line1 = "This mission has no levels.";
+    MesMode->Line2 = "Create them in the level editor.";
     RunModal(MesMode);
 }
 

@@ -283,7 +283,7 @@ void tHiScoresMode::ButtonClick(int button) {
         PushMode(StartMenuMode);
         break;
     case kResetButton:
-        if (Question("CONFIRMATION", "Are you realy want to", "clear the scores table?")) {
+        if (Question("CONFIRMATION", "Do you really want to", "clear the score table?")) {
             SetDefaultEntries(ScoreTables[FindOrCreateTable(ScoreTableMission)]);
             SaveScoreTables();
             NewEntryPlace = 0;

@@ -204,6 +204,6 @@ void tMainMode::GameOver() {
         return;
     }
     RequestSound(kGameOverSound);
-    GameScreens.ShowNotice("GAME OVER", "You've got " + std::to_string(st.score) + " scores", "");
+    GameScreens.ShowNotice("GAME OVER", "You scored " + std::to_string(st.score) + " points", "");
     GameScreens.ShowStartMenu();
 }

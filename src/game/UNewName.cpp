@@ -35,6 +35,14 @@ std::string ReadLastName() {
     if (line.size() > static_cast<size_t>(kMaxNameLength)) line.resize(kMaxNameLength);
     return line;
 }
+
+// "1st", "2nd", "3rd", "4th" ... "11th", "12th", "13th" ... "21st".
+std::string Ordinal(int32_t place) {
+    constexpr const char* kSuffixes[] = {"th", "st", "nd", "rd"};
+    const int32_t last = place % 10;
+    const bool teen = place % 100 / 10 == 1;
+    return std::to_string(place) + kSuffixes[!teen && last <= 3 ? last : 0];
+}
 } // namespace
 
 void CreateNewNameMode() {
@@ -72,9 +80,9 @@ void tnewnamemode::DrawBackground() {
     const uint32_t face = PackRGB(240, 240, 0);
     const uint32_t shadow = PackRGB(32, 32, 32);
     DxDrawShadowText(StaticSurface, kTextCentreX, Y + kScoreLineY, kTextFont, face, shadow,
-                     "You have got " + std::to_string(GameState.score) + " scores", kCentred);
+                     "You scored " + std::to_string(GameState.score) + " points", kCentred);
     DxDrawShadowText(StaticSurface, kTextCentreX, Y + kPlaceLineY, kTextFont, face, shadow,
-                     "and gain " + std::to_string(NewEntryPlace) + " place!", kCentred);
+                     "and took " + Ordinal(NewEntryPlace) + " place!", kCentred);
 }
 
 // Enter in the field and Escape (button 0) do nothing: only the button confirms.

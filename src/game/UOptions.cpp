@@ -2,9 +2,11 @@
 #include "game/UOptions.h"
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "display/DxUse.h"
+#include "display/UColors.h"
 #include "game/Bat.h"
 #include "game/UStartMenu.h"
 #include "modes/PrMessages.h"
@@ -25,9 +27,15 @@ constexpr int kStepOrigin = 204;
 constexpr int kStepWidth = 16;
 constexpr int kKnobOrigin = 199;
 constexpr int kRowHeight = 20;
-constexpr int kBatSpeedRow = 78;
-constexpr int kEffectsRow = 108;
-constexpr int kMusicRow = 138;
+constexpr int kBatSpeedRow = 60;
+constexpr int kEffectsRow = 104;
+constexpr int kMusicRow = 148;
+// A volume's value is written above the middle of its track, between the words at its ends.
+constexpr int kValueCentreX = 292;
+constexpr int kValueAboveRow = 13;
+constexpr int kValueFont = 1;
+constexpr int kCentred = 2;
+constexpr int kFullVolumePercent = 100;
 
 bool InRow(int py, int top) {
     return py >= top && py <= top + kRowHeight;
@@ -35,6 +43,14 @@ bool InRow(int py, int top) {
 
 int32_t UsableSetting(int32_t value) {
     return value >= kMinSetting && value <= kMaxSetting ? value : kDefaultSetting;
+}
+
+// A volume as the player reads it: the lowest setting is silence, the others a share of the
+// loudest, rounded to the nearest percent.
+std::string VolumeText(int32_t level) {
+    if (level <= kMinSetting) return "OFF";
+    constexpr int32_t kSpan = kMaxSetting - kMinSetting;
+    return std::to_string(((level - kMinSetting) * kFullVolumePercent + kSpan / 2) / kSpan) + "%";
 }
 
 void ApplyEffectsVolume() {
@@ -164,4 +180,10 @@ void tOptionsMode::DrawBackground() {
     StaticSurface->Copy(knobX + kStepWidth * Options.BatSpeed, Y + kBatSpeedRow, SliderImage);
     StaticSurface->Copy(knobX + kStepWidth * Options.SoundVolume, Y + kEffectsRow, SliderImage);
     StaticSurface->Copy(knobX + kStepWidth * Options.MusicVolume, Y + kMusicRow, SliderImage);
+    const uint32_t face = PackRGB(200, 216, 240);
+    const uint32_t shadow = PackRGB(8, 12, 20);
+    DxDrawShadowText(StaticSurface, X + kValueCentreX, Y + kEffectsRow - kValueAboveRow, kValueFont,
+                     face, shadow, VolumeText(Options.SoundVolume), kCentred);
+    DxDrawShadowText(StaticSurface, X + kValueCentreX, Y + kMusicRow - kValueAboveRow, kValueFont,
+                     face, shadow, VolumeText(Options.MusicVolume), kCentred);
 }

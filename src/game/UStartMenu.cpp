@@ -197,7 +197,7 @@ void tStartMenuMode::StartDemonstration() {
 }
 
 void tStartMenuMode::Quit() {
-    if (!Question("CONFIRM EXIT", "Are you really want to quit?", "")) return;
+    if (!Question("CONFIRM EXIT", "Do you really want to quit?", "")) return;
     // A game that cannot be saved is lost by quitting: the player decides, knowing why.
     if (Buttons[kResumeButton].Visible && !SaveGameState() &&
         !Question(kSaveFailedTitle, "Can't save the game: " + LastSaveFailure(), kQuitAnyway))

@@ -13,6 +13,7 @@ std::unique_ptr<Backend>& Installed() {
     return backend;
 }
 
+StartWindow startWindow = StartWindow::Default;
 void (*displayLostHandler)() = nullptr;
 bool displayLostOnce = false;
 } // namespace
@@ -24,6 +25,10 @@ Backend& CurrentBackend() {
 }
 
 void InstallBackend(std::unique_ptr<Backend> backend) { Installed() = std::move(backend); }
+
+void ChooseStartWindow(StartWindow choice) { startWindow = choice; }
+
+StartWindow ChosenStartWindow() { return startWindow; }
 
 void SetDisplayLostHandler(void (*handler)()) { displayLostHandler = handler; }
 

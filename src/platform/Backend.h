@@ -69,6 +69,12 @@ class Backend {
     [[noreturn]] virtual void ExitProcess(int code) = 0;
 };
 
+// How the window first shows in this run, when the command line chose; a backend without a
+// real window ignores it. Alt+Enter still switches at any moment.
+enum class StartWindow { Default, Windowed, FullScreen };
+void ChooseStartWindow(StartWindow choice);
+StartWindow ChosenStartWindow();
+
 // The backend in use. Programs start with the sdl backend unless one was installed first.
 Backend& CurrentBackend();
 void InstallBackend(std::unique_ptr<Backend> backend);

@@ -11,6 +11,8 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <optional>
 #include <strings.h>
 
 #include "platform/Backend.h"
@@ -70,19 +72,92 @@ bool Exists(const std::string& hostPath) {
     return ::stat(hostPath.c_str(), &info) == 0;
 }
 
-// The entry of `folder` whose name equals `name` ignoring letter case, or `name` itself.
-std::string MatchInFolder(const std::string& folder, const std::string& name) {
-    DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
-    if (!dir) return name;
-    std::string found = name;
-    while (dirent* entry = ::readdir(dir)) {
-        if (::strcasecmp(entry->d_name, name.c_str()) == 0) {
-            found = entry->d_name;
-            break;
-        }
+// ---- Folder listings ----
+// Case-blind lookups match each component of a path against its folder's entries. A start looks
+// up thousands of names in a handful of folders, so each folder is read once and its names kept
+// for the run, by the folder's absolute path. The program's own changes to a folder forget its
+// listing (ForgetListings). A name the listing lacks may have come since from another program
+// (the editor saving beside the game, a player adding a file): then the folder's time stamp
+// tells whether the listing is still what the folder holds.
+struct FolderListing {
+    bool readable = false;
+    std::vector<std::string> names;
+    timespec modified{};
+    // Read so soon after the folder last changed that a change in the same tick of the file
+    // system's clock would leave the time stamp as it was: the stamp cannot vouch for it.
+    bool racy = true;
+};
+std::map<std::string, FolderListing> folderListings;
+// Longer than the tick of the time stamps of the file systems the program runs from.
+constexpr long kTimeStampTickNs = 20'000'000;
+
+FolderListing ReadListing(const std::string& key) {
+    FolderListing listing;
+    DIR* dir = ::opendir(key.c_str());
+    if (!dir) return listing;
+    listing.readable = true;
+    struct stat info;
+    timespec now{};
+    if (::fstat(::dirfd(dir), &info) == 0 && ::clock_gettime(CLOCK_REALTIME, &now) == 0) {
+        listing.modified = info.st_mtim;
+        const long long sinceNs = (now.tv_sec - info.st_mtim.tv_sec) * 1'000'000'000LL +
+                                  (now.tv_nsec - info.st_mtim.tv_nsec);
+        listing.racy = sinceNs < kTimeStampTickNs;
     }
+    while (dirent* entry = ::readdir(dir))
+        listing.names.emplace_back(entry->d_name);
     ::closedir(dir);
-    return found;
+    return listing;
+}
+
+// Whether the folder still holds what `listing` says.
+bool StillCurrent(const std::string& key, const FolderListing& listing) {
+    struct stat info;
+    if (listing.racy || ::stat(key.c_str(), &info) != 0) return false;
+    return info.st_mtim.tv_sec == listing.modified.tv_sec &&
+           info.st_mtim.tv_nsec == listing.modified.tv_nsec;
+}
+
+// One key a folder: absolute, without "." components or doubled slashes.
+std::string ListingKey(const std::string& hostPath) {
+    const bool absolute = !hostPath.empty() && hostPath[0] == '/';
+    std::string key;
+    for (const std::string& part :
+         SplitComponents(absolute ? hostPath : GetCurrentDirectory() + "/" + hostPath))
+        if (part != ".") key += "/" + part;
+    return key.empty() ? "/" : key;
+}
+
+const std::string* FindInListing(const FolderListing& listing, const std::string& name) {
+    for (const std::string& entry : listing.names)
+        if (::strcasecmp(entry.c_str(), name.c_str()) == 0) return &entry;
+    return nullptr;
+}
+
+// The entry at `hostPath` was created, replaced or removed: the listing of its folder, and its
+// own if it is a folder, no longer hold.
+void ForgetListings(const std::string& hostPath) {
+    const std::string key = ListingKey(hostPath);
+    folderListings.erase(key);
+    const size_t slash = key.find_last_of('/');
+    folderListings.erase(slash == 0 ? "/" : key.substr(0, slash));
+}
+
+// Whether `folder` ("" for the current one) has an entry named `name` ignoring letter case, with
+// `match` set to the entry's own spelling; nullopt when the folder cannot be read.
+std::optional<bool> MatchInFolder(const std::string& folder, const std::string& name,
+                                  std::string& match) {
+    const std::string key = ListingKey(folder.empty() ? "." : folder);
+    auto known = folderListings.find(key);
+    if (known == folderListings.end())
+        known = folderListings.emplace(key, ReadListing(key)).first;
+    else if (!FindInListing(known->second, name) && !StillCurrent(key, known->second))
+        known->second = ReadListing(key);
+    match = name;
+    if (!known->second.readable) return std::nullopt;
+    const std::string* found = FindInListing(known->second, name);
+    if (found) match = *found;
+    return found != nullptr;
 }
 
 } // namespace
@@ -101,17 +176,13 @@ std::string ResolveHostPath(const std::string& path) {
     std::string resolved = absolute ? "/" : "";
     bool stillExists = true;
     for (const std::string& part : SplitComponents(path)) {
-        std::string next;
-        if (part == "." || part == "..") {
-            next = part;
-        } else if (stillExists) {
-            next = MatchInFolder(resolved, part);
-        } else {
-            next = part;
-        }
+        std::string next = part;
+        std::optional<bool> listed;
+        if (stillExists && part != "." && part != "..") listed = MatchInFolder(resolved, part, next);
         std::string candidate = resolved.empty() || resolved == "/" ? resolved + next
                                                                        : resolved + "/" + next;
-        if (stillExists && !Exists(candidate)) stillExists = false;
+        // A folder's listing tells whether the entry is there; an unreadable one does not.
+        if (stillExists) stillExists = listed ? *listed : Exists(candidate);
         resolved = candidate;
     }
     return resolved;
@@ -191,7 +262,9 @@ bool DirectoryExists(const std::string& path) {
 }
 
 bool DeleteFile(const std::string& path) {
-    return ::unlink(ResolvePathForWriting(path).c_str()) == 0;
+    const std::string host = ResolvePathForWriting(path);
+    ForgetListings(host);
+    return ::unlink(host.c_str()) == 0;
 }
 
 bool CreateDirectory(const std::string& path) {
@@ -199,9 +272,10 @@ bool CreateDirectory(const std::string& path) {
     std::string partial;
     for (size_t i = 0; i <= host.size(); ++i) {
         if (i == host.size() || host[i] == '/') {
-            if (!partial.empty() && !Exists(partial) && ::mkdir(partial.c_str(), 0755) != 0 &&
-                errno != EEXIST)
-                return false;
+            if (!partial.empty() && !Exists(partial)) {
+                if (::mkdir(partial.c_str(), 0755) != 0 && errno != EEXIST) return false;
+                ForgetListings(partial);
+            }
         }
         if (i < host.size()) partial += host[i];
     }
@@ -210,7 +284,11 @@ bool CreateDirectory(const std::string& path) {
 }
 
 bool MoveFileReplacing(const std::string& from, const std::string& to) {
-    return ::rename(ResolvePathForWriting(from).c_str(), ResolvePathForWriting(to).c_str()) == 0;
+    const std::string source = ResolvePathForWriting(from);
+    const std::string target = ResolvePathForWriting(to);
+    ForgetListings(source);
+    ForgetListings(target);
+    return ::rename(source.c_str(), target.c_str()) == 0;
 }
 
 std::string GetCurrentDirectory() {
@@ -301,6 +379,7 @@ bool HostFile::Open(const std::string& path, Mode mode) {
     const bool writes = mode != Mode::Read;
     const std::string host = writes ? ResolvePathForWriting(path) : ResolvePath(path);
     if (writes) PrepareWrite(path, host, mode == Mode::ReadWrite || mode == Mode::ReadWriteCreate);
+    if (writes) ForgetListings(host);
     switch (mode) {
     case Mode::Read:
         file_ = std::fopen(host.c_str(), "rb");
@@ -385,6 +464,7 @@ bool FailSave(const std::string& temporary) {
 
 bool WriteFileAtomically(const std::string& path, const void* data, size_t size) {
     const std::string host = ResolvePathForWriting(path);
+    ForgetListings(host);
     const size_t slash = host.find_last_of('/');
     const std::string folder =
         slash == std::string::npos ? "." : slash == 0 ? "/" : host.substr(0, slash);

@@ -36,7 +36,7 @@ constexpr int kMaxSubstitutions = 256;
 // stack.
 constexpr int kMaxScriptNesting = 8;
 constexpr int kTimerSlot = 1;
-constexpr char kAbortLogLine[] = "Unhandled exception, program aborted! See error.rep file. ";
+constexpr char kAbortLogLine[] = "Unhandled exception, program aborted! See Error.rep.";
 constexpr size_t kHexColourDigits = 6;
 constexpr uint32_t kColourMask = 0xFFFFFF;
 
@@ -580,7 +580,7 @@ void RunLine(ScriptRun& run, std::string line) {
             try {
                 RunToken(run, token);
             } catch (const std::exception&) {
-                Abort("An error occured during execution of command: " + rest);
+                Abort("An error occurred during execution of command: " + rest);
             }
         }
     } catch (const std::exception&) {
@@ -600,11 +600,11 @@ Surface CanvasToSurface(PixelBitmap* canvas) {
     Surface surface;
     if (canvas) surface = DxCreateSystemSurface(canvas->width, canvas->height);
     if (!canvas || !surface) {
-        std::string message = "Error during surface preparing (conversion).\n\r";
+        std::string message = "Error while preparing a surface (conversion).\n\r";
         message += canvas ? "Background is (" + std::to_string(canvas->width) + "," +
                                 std::to_string(canvas->height) + ")"
                           : std::string("Background is damaged!");
-        if (!surface) message += "\n\rSurface is not created!";
+        if (!surface) message += "\n\rThe surface could not be created!";
         Abort(message);
     }
     if (!surface->CopyFromBitmap(0, 0, *canvas, 0, 0, canvas->width, canvas->height))

@@ -108,6 +108,7 @@ void loadsurface(const std::string& requested, Surface& surface) {
         }
         LoadByKind(name, surface);
     } catch (const std::exception&) {
-        DxClose("An exception occured during loading of image: " + EscapeControlCharacters(requested));
+        DxClose("An exception occurred while loading the image: " +
+                EscapeControlCharacters(requested));
     }
 }

@@ -274,8 +274,8 @@ void LoadEverything() {
     Surface name = Window(images["Main"], images["NewName"], 0, buttons["NewName"], {}, {}, 1);
     {
         const int y = (kScreenH - images["NewName"]->Height()) / 2 - kWindowLift;
-        Text(name, 401, y + 50, 4, 0xF0F000, 0x202020, "You have got 12340 scores", kCentred);
-        Text(name, 401, y + 74, 4, 0xF0F000, 0x202020, "and gain 3 place!", kCentred);
+        Text(name, 401, y + 50, 4, 0xF0F000, 0x202020, "You scored 12340 points", kCentred);
+        Text(name, 401, y + 74, 4, 0xF0F000, 0x202020, "and took 3rd place!", kCentred);
         DxDrawText(name, 250 + 54 + 2, y + 127 + 2, 1, "PILOT", false);
     }
     SaveScreen(name, "screen-newname");
@@ -286,7 +286,7 @@ void LoadEverything() {
         SetSpacing(2);
         Text(message, 400, y + 10, 2, 0xF0E000, 0x000000, "CONFIRM EXIT", kCentred);
         SetSpacing(1);
-        Text(message, 400, y + 50, 4, 0x600000, 0xD0D0D0, "Are you really want to quit?", kCentred);
+        Text(message, 400, y + 50, 4, 0x600000, 0xD0D0D0, "Do you really want to quit?", kCentred);
     }
     SaveScreen(message, "screen-message");
 
@@ -295,8 +295,11 @@ void LoadEverything() {
         const int x = (kScreenW - images["Options"]->Width()) / 2;
         const int y = (kScreenH - images["Options"]->Height()) / 2 - kWindowLift;
         const int steps[] = {7, 4, 9};
-        for (int i = 0; i < 3; ++i)
-            Put(options, slider, x + 199 + 16 * steps[i], y + 78 + 30 * i, false);
+        const char* const volumes[] = {"", "38%", "100%"};
+        for (int i = 0; i < 3; ++i) {
+            Put(options, slider, x + 199 + 16 * steps[i], y + 60 + 44 * i, false);
+            Text(options, x + 292, y + 47 + 44 * i, 1, 0xC8D8F0, 0x080C14, volumes[i], kCentred);
+        }
     }
     SaveScreen(options, "screen-options");
     SaveScreen(Window(images["Main"], images["Attention"], 0, {}), "screen-attention");

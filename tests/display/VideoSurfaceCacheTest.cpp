@@ -70,8 +70,8 @@ TEST_F(VideoSurfaceCacheTest, LogsEachPromotionAndEviction) {
     const std::vector<std::string> tail(lines.end() - 6, lines.end());
     EXPECT_EQ(tail, (std::vector<std::string>{
                         "Moving surface to video memory", "Surface size: 64*32",
-                        "Removing surface from video memory", "Removing successfull",
-                        "Removing surface from video memory", "Removing successfull"}));
+                        "Removing surface from video memory", "Removal successful",
+                        "Removing surface from video memory", "Removal successful"}));
 }
 
 TEST_F(VideoSurfaceCacheTest, ASurfaceTooBigForVideoMemoryStaysWhereItIs) {

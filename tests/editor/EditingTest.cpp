@@ -54,7 +54,7 @@ TEST(EditorEditing, CannonRulesEraseDragPaintingAndUndoAcrossClear) {
              }},
             {When(MesMode),
              [&b] {
-                 Note("stacked " + MesMode->Line1 + " / " + MesMode->Line2);
+                 Note("stacked " + MesMode->Title + " / " + MesMode->Line1 + " / " + MesMode->Line2);
                  b.PostKey(VK_SPACE, ' ');
              }},
             {When(MainMode),
@@ -121,9 +121,10 @@ TEST(EditorEditing, CannonRulesEraseDragPaintingAndUndoAcrossClear) {
     });
     EXPECT_EQ(run.exitCode, 0);
     const std::vector<std::string> notes = Notes(folder);
-    EXPECT_EQ(NoteValue(notes, "last row"), "You can not place cannons / in the last line.");
+    EXPECT_EQ(NoteValue(notes, "last row"), "You cannot place a cannon / in the bottom row.");
     EXPECT_EQ(NoteValue(notes, "row 16"), "0");
-    EXPECT_EQ(NoteValue(notes, "stacked"), "You can not place cannons / side by side in rows.");
+    EXPECT_EQ(NoteValue(notes, "stacked"),
+              "NOT ALLOWED / You cannot place a cannon / directly above or below another.");
     EXPECT_EQ(NoteValue(notes, "cannons"), "12 12 above 0");
     EXPECT_EQ(NoteValue(notes, "blocks"), "2 2 erased 0");
     EXPECT_EQ(NoteValue(notes, "painted"), "4 0 0 4 cannon drag 11 0 0");

@@ -174,8 +174,10 @@ TEST(EditorNewMission, UnsafeNamesRefusedExistingNamesAsked) {
     EXPECT_EQ(run.exitCode, 0);
     const std::vector<std::string> notes = Notes(folder);
     EXPECT_EQ(NoteValue(notes, "short list margin"), "15 scroll 0");
-    EXPECT_EQ(NoteValue(notes, "refused"), "Error / This name can not be a mission name. mission []");
-    EXPECT_EQ(NoteValue(notes, "exists"), "Attention / Mission TUTORIAL exists. / Replace it?");
+    EXPECT_EQ(NoteValue(notes, "refused"),
+              "INVALID NAME / This name cannot be a mission name. mission []");
+    EXPECT_EQ(NoteValue(notes, "exists"),
+              "MISSION EXISTS / Mission TUTORIAL already exists. / Replace it?");
     EXPECT_EQ(NoteValue(notes, "after no"), "[tutorial] mission []");
     EXPECT_EQ(NoteValue(notes, "after yes"), "TUTORIAL count 0");
     EXPECT_FALSE(PathExists(folder / "Levels/...map"));
@@ -243,7 +245,8 @@ TEST(EditorMission, UnwritableFileShowsTheReasonKeepsEverythingAndSavesLater) {
     EXPECT_FALSE(PathExists(folder / "Error.rep"));
     const std::vector<std::string> notes = Notes(folder);
     EXPECT_EQ(NoteValue(notes, "empty opened"), "EMPTY cell 1 order 7");
-    EXPECT_EQ(NoteValue(notes, "failed"), "Error / Can't save mission FULL / a folder has the file's name");
+    EXPECT_EQ(NoteValue(notes, "failed"),
+              "SAVE FAILED / Can't save mission FULL / a folder has the file's name");
     EXPECT_EQ(NoteValue(notes, "still open count"), "0 slot 1 cell 1");
     EXPECT_EQ(NoteValue(notes, "saved count"), "1");
     const tMissionFile file = ReadMissionFile(folder, "FULL");

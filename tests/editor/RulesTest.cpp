@@ -43,8 +43,8 @@ TEST(EditorGeometry, PaletteEdges) {
 TEST(EditorPlacement, CannonRulesAndTheirMessages) {
     constexpr int kCannon = 10;
     constexpr int kBlock = 3;
-    const std::string lastLine = "in the last line.";
-    const std::string stacked = "side by side in rows.";
+    const std::string lastLine = "in the bottom row.";
+    const std::string stacked = "directly above or below another.";
     struct Case {
         const char* what;
         int kind, row, col;
@@ -72,7 +72,7 @@ TEST(EditorPlacement, CannonRulesAndTheirMessages) {
         const tPlacementRefusal refusal = CheckPlacement(level, c.row, c.col, c.kind);
         EXPECT_EQ(refusal.Refused(), !c.line2.empty()) << c.what;
         if (!c.line2.empty()) {
-            EXPECT_EQ(refusal.Line1, "You can not place cannons") << c.what;
+            EXPECT_EQ(refusal.Line1, "You cannot place a cannon") << c.what;
             EXPECT_EQ(refusal.Line2, c.line2) << c.what;
         }
     }

@@ -196,12 +196,12 @@ TEST(EditorSaveLoad, AppendReplaceDeleteAndLoad) {
     EXPECT_EQ(NoteValue(notes, "first opening"), "count 3 slot 1");
     EXPECT_EQ(NoteValue(notes, "appended"), "count 4 slot 4");
     EXPECT_EQ(NoteValue(notes, "reopened at"), "count 4 slot 4");
-    EXPECT_EQ(NoteValue(notes, "question"), "Attention / Replace existing level? / ");
+    EXPECT_EQ(NoteValue(notes, "question"), "REPLACE LEVEL / Replace the level in this slot? / ");
     EXPECT_EQ(NoteValue(notes, "after no"), "count 4 slot 3");
     EXPECT_EQ(NoteValue(notes, "level 3 cell"), "3");
-    EXPECT_EQ(NoteValue(notes, "delete"), "Attention / Realy delete level?");
+    EXPECT_EQ(NoteValue(notes, "delete"), "DELETE LEVEL / Really delete this level?");
     EXPECT_EQ(NoteValue(notes, "deleted"), "count 3 slot 4");
-    EXPECT_EQ(NoteValue(notes, "load"), "Error / There is nothing to load kind 1");
+    EXPECT_EQ(NoteValue(notes, "load"), "EMPTY SLOT / There is no level in this slot. kind 1");
 
     // On disk: level 1, then the replaced level 3 and the appended level in slots 2 and 3.
     const tMissionFile file = ReadMissionFile(folder, "THREE");

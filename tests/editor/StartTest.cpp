@@ -68,7 +68,7 @@ TEST(EditorStart, LogListOverEditingScreenAndPressesWhileLoadingDiscarded) {
     const std::vector<std::string> log = ReadLines(folder / "Log.txt");
     const std::vector<std::string> documented = {
         "saveload",         "main",           "init",
-        "dpr",              "EditInit loading", "EditMain loading",
+        "Editor started",   "EditInit loading", "EditMain loading",
         "Message loading",  "SaveLoad loading", "MissionEdit loading",
         "NewMission loading", "DxClose launched"};
     std::vector<std::string> seen;

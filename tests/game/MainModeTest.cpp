@@ -144,7 +144,7 @@ TEST_F(WorldTest, GameOverGivesAPlaceOnlyAboveTheTenthScore) {
             ASSERT_EQ(Screens.notices.size(), 1u);
             EXPECT_EQ(Screens.notices[0].title, "GAME OVER");
             EXPECT_EQ(Screens.notices[0].line1,
-                      "You've got " + std::to_string(c.score) + " scores");
+                      "You scored " + std::to_string(c.score) + " points");
             EXPECT_EQ(Screens.startMenus, 1);
             EXPECT_EQ(Sounds.back(), 29);
         }

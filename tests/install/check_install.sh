@@ -35,6 +35,52 @@ sleep 1
 export XDG_DATA_HOME="$data"
 export HOME="$data"
 game="$prefix/games/pellorin"
+editor="$prefix/games/pellorin-editor"
+
+# The launchers' command line, with no display to open: --help and --version answer on standard
+# output with status 0, an unknown option gives the usage on standard error and status 2, and
+# none of them writes a file (the player folder stays empty; the prefix is checked at the end).
+# The version is the one the manual pages and the AppStream release name.
+version=$(sed -n 's/.*<release version="\([^"]*\)".*/\1/p' \
+    "$prefix/share/metainfo/io.github.pellorin.pellorin.metainfo.xml" | head -n 1)
+[ -n "$version" ] || { echo "the installed AppStream description names no release" >&2; exit 1; }
+# Runs a launcher with one argument; fails unless it ends with `code`, its standard output
+# starts with the line `out` and its standard error with the line `err` (empty: nothing at all).
+expect_command_line() {
+    local launcher=$1 argument=$2 code=$3 out=$4 err=$5
+    local status=0
+    env -u DISPLAY -u WAYLAND_DISPLAY "${as_player[@]}" "$prefix/games/$launcher" "$argument" \
+        >"$work/out.txt" 2>"$work/err.txt" || status=$?
+    if [ $status -ne "$code" ] || [ "$(head -n 1 "$work/out.txt")" != "$out" ] ||
+        [ "$(head -n 1 "$work/err.txt")" != "$err" ] ||
+        { [ -z "$out" ] && [ -s "$work/out.txt" ]; } || { [ -z "$err" ] && [ -s "$work/err.txt" ]; }; then
+        echo "$launcher $argument: status $status, expected $code" >&2
+        echo "--- standard output:" >&2; cat "$work/out.txt" >&2
+        echo "--- standard error:" >&2; cat "$work/err.txt" >&2
+        exit 1
+    fi
+}
+for launcher in pellorin pellorin-editor; do
+    expect_command_line $launcher --help 0 "Usage: $launcher [OPTION]..." ""
+    grep -q -- '--windowed' "$work/out.txt" && grep -q -- '--fullscreen' "$work/out.txt" ||
+        { echo "$launcher --help lists no window options" >&2; exit 1; }
+    expect_command_line $launcher --no-such-option 2 "" "$launcher: unknown option '--no-such-option'"
+    grep -qx "Usage: $launcher \[OPTION\]\.\.\." "$work/err.txt" ||
+        { echo "$launcher --no-such-option printed no usage" >&2; exit 1; }
+    zcat "$prefix/share/man/man6/$launcher.6.gz" | grep -q "Pellorin $version" ||
+        { echo "the manual page of $launcher does not name version $version" >&2; exit 1; }
+done
+expect_command_line pellorin --version 0 "Pellorin $version" ""
+expect_command_line pellorin-editor --version 0 "Pellorin level editor $version" ""
+if [ -n "$(ls -A "$data")" ]; then
+    echo "the command line alone wrote into the player folder:" >&2
+    ls -RA "$data" >&2
+    exit 1
+fi
+
+# The AppStream description as installed, beside the menu entries it launches.
+"$here/check_metainfo.sh" "$prefix/share/metainfo/io.github.pellorin.pellorin.metainfo.xml" \
+    "$prefix/share/applications"
 
 play() {
     local keys=$1 screenshot=$2
@@ -80,7 +126,7 @@ editor_steps=$("$here/../realwindow/realwin_mission_steps.sh")
 set +e
 "$run_realwindow" --name '^PellorinEditor$' --size 800x600 --settle 5 --expect-code 0 \
     --screenshot "$work/editor.png" --log "$work/editor.log" --before-quit "$editor_steps" \
-    "${as_player[@]}" "$prefix/games/pellorin-editor"
+    "${as_player[@]}" "$editor"
 status=$?
 set -e
 [ $status -eq 0 ] || { cat "$work/editor.log" >&2; exit $status; }

@@ -77,7 +77,7 @@ TEST(GameEnd, ALostGameWithoutAPlaceSaysGameOverAndReturnsToTheMenu) {
     });
     EXPECT_EQ(run.exitCode, 0);
     const std::vector<std::string> notes = Notes(folder);
-    EXPECT_TRUE(Has(notes, "GAME OVER / You've got 0 scores"));
+    EXPECT_TRUE(Has(notes, "GAME OVER / You scored 0 points"));
     EXPECT_TRUE(Has(notes, "menu"));
 }
 

@@ -285,7 +285,7 @@ TEST(HighScore, PagingWrapsAroundAndResetRestoresTheDefaults) {
     EXPECT_EQ(Notes(folder),
               (std::vector<std::string>{
                   "3 of 3", "1 of 3",
-                  "CONFIRMATION / Are you realy want to / clear the scores table?", "ALPHA"}));
+                  "CONFIRMATION / Do you really want to / clear the score table?", "ALPHA"}));
     EXPECT_EQ(ReadTextFile(folder / "Levels/ALPHA.scr"), Bytes(MakeTable("ALPHA")));
     EXPECT_EQ(ReadTextFile(folder / "Levels/BETA.scr"), Bytes(MakeTable("BETA", "Yan", 88888)));
 }

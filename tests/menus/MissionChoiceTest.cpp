@@ -160,7 +160,7 @@ TEST(MissionChoice, EmptyMissionKeepsTheListAndAChosenOneStartsTheGame) {
     EXPECT_EQ(Notes(folder),
               (std::vector<std::string>{
                   "beside MissionChoose",
-                  "message EMPTY MISSION / Mission is empty. Use level / editor to create levels.",
+                  "message EMPTY MISSION / This mission has no levels. / Create them in the level editor.",
                   "back to MissionChoose", "playing M02 M02 1 continue 1 depth 1"}));
 }
 

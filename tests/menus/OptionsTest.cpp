@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
+#include "display/DxUse.h"
 #include "game/UOptions.h"
 #include "game/UStartMenu.h"
 #include "menus/MenuFixture.h"
@@ -68,9 +70,28 @@ TEST_F(OptionsFile, SavingCreatesTheMissingFolderAndWritesTheRecord) {
 int StepColumn(int step) {
     return OptionsMode->X + 204 + 16 * step + 8;
 }
-constexpr int kBatRow = 88;
-constexpr int kEffectsRow = 118;
-constexpr int kMusicRow = 148;
+constexpr int kBatRow = 70;
+constexpr int kEffectsRow = 114;
+constexpr int kMusicRow = 158;
+
+// How many pixels of the value's lettering (a face brighter than anything else there) lie above
+// the middle of a slider row: none over the speed slider, the value's over the volumes'.
+int ValuePixels(const HeadlessBackend& backend, int row) {
+    const std::vector<uint16_t>& frame = backend.LastPresentedFrame();
+    int count = 0;
+    for (int y = OptionsMode->Y + row - 23; y < OptionsMode->Y + row - 13; ++y)
+        for (int x = OptionsMode->X + 262; x < OptionsMode->X + 322; ++x) {
+            const uint16_t pixel = frame.at(static_cast<size_t>(y) * kScreenWidth + x);
+            if ((pixel >> 11) >= 20 && (pixel >> 5 & 0x3F) >= 44 && (pixel & 0x1F) >= 24) ++count;
+        }
+    return count;
+}
+
+void NoteValues(const HeadlessBackend& backend, const std::string& when) {
+    Note(when + " " + std::to_string(ValuePixels(backend, kBatRow)) + " " +
+         std::to_string(ValuePixels(backend, kEffectsRow)) + " " +
+         std::to_string(ValuePixels(backend, kMusicRow)));
+}
 
 // Step through `actions`, 150 virtual ms apart, each after the input of the one before has been
 // handled.
@@ -90,6 +111,7 @@ TEST(OptionsScreen, SlidersArrowsAndBackSaveWhatTheNextStartUses) {
             ClickButton(backend, StartMenuMode, kOptionsButton);
             WhenCurrent(backend, OptionsMode, [&backend] {
                 SaveScreenshot(backend, "options");
+                NoteValues(backend, "values");
                 ClickButton(backend, OptionsMode, tOptionsMode::kBackButton);
                 WhenCurrent(backend, StartMenuMode, [&backend] {
                     std::vector<uint8_t> bytes;
@@ -143,6 +165,7 @@ TEST(OptionsScreen, SlidersArrowsAndBackSaveWhatTheNextStartUses) {
                                 },
                                 [&backend] {
                                     SaveScreenshot(backend, "options_changed");
+                                    NoteValues(backend, "changed values");
                                     ClickButton(backend, OptionsMode, tOptionsMode::kBackButton);
                                 },
                             });
@@ -154,6 +177,25 @@ TEST(OptionsScreen, SlidersArrowsAndBackSaveWhatTheNextStartUses) {
         });
     });
     EXPECT_EQ(run.exitCode, 0);
+    std::vector<std::string> notes = Notes(folder);
+    // The values' lettering: "75%" on both volumes at first, then "100%" and "OFF".
+    ASSERT_GE(notes.size(), 2u);
+    int bat = -1, effects = -1, music = -1;
+    ASSERT_EQ(std::sscanf(notes.front().c_str(), "values %d %d %d", &bat, &effects, &music), 3);
+    EXPECT_EQ(bat, 0);
+    EXPECT_GT(effects, 0);
+    EXPECT_EQ(music, effects);
+    int changedBat = -1, changedEffects = -1, changedMusic = -1;
+    ASSERT_EQ(std::sscanf(notes.back().c_str(), "changed values %d %d %d", &changedBat,
+                          &changedEffects, &changedMusic),
+              3);
+    EXPECT_EQ(changedBat, 0);
+    EXPECT_GT(changedEffects, effects);
+    EXPECT_GT(changedMusic, 0);
+    EXPECT_NE(changedMusic, music);
+    EXPECT_NE(changedMusic, changedEffects);
+    notes.erase(notes.begin());
+    notes.pop_back();
     const std::vector<std::string> expected = {"saved " + Record(7, 7, 7),
                                                "music 7 7 1",
                                                "drag 7 1 1",
@@ -162,7 +204,7 @@ TEST(OptionsScreen, SlidersArrowsAndBackSaveWhatTheNextStartUses) {
                                                "moved 7 9 1",
                                                "right 6 9 1",
                                                "arrows 9 9 1"};
-    EXPECT_EQ(Notes(folder), expected);
+    EXPECT_EQ(notes, expected);
     EXPECT_EQ(ReadTextFile(folder / "Inf/Options.inf"), Record(9, 9, 1));
 
     std::remove((folder / "notes.txt").c_str());

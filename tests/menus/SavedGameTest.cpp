@@ -89,7 +89,7 @@ TEST(SavedGame, QuitInAGameSavesItAndTheNextStartContinuesIt) {
     EXPECT_FALSE(PathExists(folder / "Error.rep"));
     std::vector<std::string> notes = Notes(folder);
     EXPECT_TRUE(Has(notes, "paused 0"));
-    EXPECT_TRUE(Has(notes, "asked CONFIRM EXIT / Are you really want to quit?"));
+    EXPECT_TRUE(Has(notes, "asked CONFIRM EXIT / Do you really want to quit?"));
     // "inf\game.inf" lands in the folder that already holds the options, whatever its case.
     const std::string saved = ReadTextFile(folder / "Inf/game.inf");
     ASSERT_EQ(saved.size(), sizeof(tGameState));
@@ -147,7 +147,7 @@ TEST(SavedGame, QuitWithoutAGameAsksAndWritesNothing) {
     const std::vector<std::string> notes = Notes(folder);
     EXPECT_TRUE(Has(notes, "after no 2")) << ReadTextFile(folder / "notes.txt");
     EXPECT_EQ(
-        std::count(notes.begin(), notes.end(), "asked CONFIRM EXIT / Are you really want to quit?"),
+        std::count(notes.begin(), notes.end(), "asked CONFIRM EXIT / Do you really want to quit?"),
         2);
     EXPECT_FALSE(PathExists(folder / "inf/game.inf"));
     EXPECT_FALSE(PathExists(folder / "Error.rep"));

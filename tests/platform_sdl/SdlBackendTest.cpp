@@ -258,6 +258,38 @@ TEST_F(SdlBackendTest, ExitProcessEndsWithTheCodeAfterWritingOutBufferedOutput) 
     EXPECT_EQ(text, "last words");
 }
 
+// The command line's --windowed and --fullscreen decide how the window first shows, over the
+// debugging variable; without them the variable decides, and full screen is the default.
+TEST(SdlBackendStartWindow, TheCommandLineChoiceWinsOverTheEnvironment) {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    struct Case {
+        StartWindow choice;
+        const char* variable;
+        bool fullScreen;
+    };
+    const Case cases[] = {
+        {StartWindow::Default, nullptr, true},
+        {StartWindow::Default, "1", false},
+        {StartWindow::Windowed, nullptr, false},
+        {StartWindow::FullScreen, "1", true},
+    };
+    for (const Case& c : cases) {
+        ChooseStartWindow(c.choice);
+        if (c.variable)
+            setenv("PELLORIN_WINDOWED", c.variable, 1);
+        else
+            unsetenv("PELLORIN_WINDOWED");
+        SdlBackend backend;
+        ASSERT_TRUE(backend.CreateMainWindow("Start"));
+        SDL_Window* window = nullptr;
+        for (Uint32 id = 1; id < 1000 && !window; ++id)
+            window = SDL_GetWindowFromID(id);
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ((SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0, c.fullScreen)
+            << static_cast<int>(c.choice) << " " << (c.variable ? c.variable : "unset");
+    }
+}
+
 // With no display to reach and no driver named, SDL would settle on one that shows nothing and
 // the game would run unseen for ever; it must refuse and say why instead.
 TEST(SdlBackendWithoutADisplay, RefusesToOpenAWindowNobodyCanSee) {

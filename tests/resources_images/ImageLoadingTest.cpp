@@ -442,30 +442,30 @@ TEST(ImageLoadingEnd, EveryFailureEndsTheProgramWithItsMessage) {
          [] {
              PutFile("pic.jpg", Bytes{0xFF, 0xD8, 0xFF, 0xE0, 1, 2, 3});
          },
-         "pic", "An exception occured during loading of image: pic.jpg", nullptr},
+         "pic", "An exception occurred while loading the image: pic.jpg", nullptr},
         {"JPEG cut short",
          [] {
              Bytes jpeg = MakeJpeg(64, 64, [](int x, int y) { return x * 4 << 16 | y * 4; });
              jpeg.resize(jpeg.size() / 2);
              PutFile("pic.jpg", jpeg);
          },
-         "pic", "An exception occured during loading of image: pic.jpg", nullptr},
+         "pic", "An exception occurred while loading the image: pic.jpg", nullptr},
         {"BMP cut short", [cut] { PutFile("pic.bmp", cut); }, "pic(2)",
-         "An exception occured during loading of image: pic.bmp", nullptr},
+         "An exception occurred while loading the image: pic.bmp", nullptr},
         {"run-length BMP whose codes end before its rows",
          [] { PutFile("pic.bmp", MakeRleBmp(4, 3, 8, {3, 1, 0, 0, 4, 1})); }, "pic.bmp",
-         "An exception occured during loading of image: pic.bmp", nullptr},
+         "An exception occurred while loading the image: pic.bmp", nullptr},
         {"run-length BMP whose literal runs past the file",
          [] { PutFile("pic.bmp", MakeRleBmp(4, 3, 4, {0, 9, 0x12})); }, "pic.bmp",
-         "An exception occured during loading of image: pic.bmp", nullptr},
+         "An exception occurred while loading the image: pic.bmp", nullptr},
         {"composite image naming itself", [] { PutFile("self.lnk", "4 4\n0 0 0 0 2 2 self\n"); },
-         "self", "An exception occured during loading of image: self.lnk", nullptr},
+         "self", "An exception occurred while loading the image: self.lnk", nullptr},
         {"composite images naming each other",
          [] {
              PutFile("one.lnk", "4 4\n0 0 0 0 2 2 two\n");
              PutFile("two.lnk", "4 4\n0 0 0 0 2 2 one\n");
          },
-         "one", "An exception occured during loading of image: one.lnk", nullptr},
+         "one", "An exception occurred while loading the image: one.lnk", nullptr},
         {"control characters in a name are written escaped", nullptr, "Art\\no\x1b[2J\n\tthing",
          "Resource file Art\\no\\x1B[2J\\x0A\\x09thing.dat not found!",
          "Resource file Art\\no\\x1B[2J\\x0A\\x09thing.dat not found!"},
@@ -476,13 +476,13 @@ TEST(ImageLoadingEnd, EveryFailureEndsTheProgramWithItsMessage) {
              std::memcpy(&bmp[18], &side, 4);
              PutFile("pic.bmp", bmp);
          },
-         "pic", "An exception occured during loading of image: pic.bmp", nullptr},
+         "pic", "An exception occurred while loading the image: pic.bmp", nullptr},
         {"text image with a bad number", [] { PutFile("pic.txt", "10 x\n"); }, "pic",
-         "An exception occured during loading of image: pic.txt", nullptr},
+         "An exception occurred while loading the image: pic.txt", nullptr},
         {"composite image of a missing text file", nullptr, "gone.lnk",
-         "An exception occured during loading of image: gone.lnk", nullptr},
+         "An exception occurred while loading the image: gone.lnk", nullptr},
         {"composite image in an archive only", archiveWith(MakeArchive({{"pic", 0, Bytes{'1'}}})),
-         "Art\\pic.lnk", "An exception occured during loading of image: Art\\pic.lnk", nullptr},
+         "Art\\pic.lnk", "An exception occurred while loading the image: Art\\pic.lnk", nullptr},
     };
     for (const Ending& e : endings) {
         TempFolder folder;

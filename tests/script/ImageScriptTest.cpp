@@ -331,8 +331,8 @@ struct FailureCase {
 };
 
 TEST(ImageScriptFailure, EachFailureEndsTheProgramWithItsMessage) {
-    const std::string line = "An error occured during execution of command: ";
-    const std::string surface = "Error during surface preparing (conversion).\n\r";
+    const std::string line = "An error occurred during execution of command: ";
+    const std::string surface = "Error while preparing a surface (conversion).\n\r";
     const FailureCase cases[] = {
         {"variable holding a variable", "SRC=$VAR1", line + "BLT "},
         {"variable 0", "X=$VAR0 Y=1", line + "Y=1 BLT "},
@@ -348,9 +348,9 @@ TEST(ImageScriptFailure, EachFailureEndsTheProgramWithItsMessage) {
         {"oversized canvas", "WIDTH=99999", line + "BLT "},
         {"self-loading image", "SRC=loop", line + "BLT "},
         {"no canvas at the end", "; nothing",
-         surface + "Background is damaged!\n\rSurface is not created!"},
+         surface + "Background is damaged!\n\rThe surface could not be created!"},
         {"canvas without width", "HEIGHT=600",
-         surface + "Background is (0,600)\n\rSurface is not created!"},
+         surface + "Background is (0,600)\n\rThe surface could not be created!"},
     };
     for (const FailureCase& c : cases) {
         TempFolder folder;
@@ -369,7 +369,7 @@ TEST(ImageScriptFailure, EachFailureEndsTheProgramWithItsMessage) {
         EXPECT_EQ(ReadTextFile(folder / "Error.rep"), c.report + "\n") << c.name;
         const std::vector<std::string> log = ReadLines(folder / "Log.txt");
         EXPECT_NE(std::find(log.begin(), log.end(),
-                            "Unhandled exception, program aborted! See error.rep file. "),
+                            "Unhandled exception, program aborted! See Error.rep."),
                   log.end())
             << c.name;
     }

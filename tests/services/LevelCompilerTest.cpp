@@ -98,7 +98,7 @@ TEST_F(LevelCompilerTest, RefusesBrokenSourcesAndWritesNothing) {
         {"text after row", head + Grid({"................ 1"}), "only a ';' comment"},
         {"truncated level", head + "................\n", "ends after 1 of its 16 rows"},
         {"too many levels", tooMany, "at most 20 levels"},
-        {"name leaves the folder", "mission ../UP\norder 3\n", "can not be a mission file name"},
+        {"name leaves the folder", "mission ../UP\norder 3\n", "cannot be a mission file name"},
         {"order too big", "mission BAD\norder 256\n", "order byte must be 0 to 255"},
         {"no order", "mission BAD\n", "no \"order\" line"},
     };

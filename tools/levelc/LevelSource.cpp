@@ -125,7 +125,7 @@ class Parser {
             haveName_ = true;
             mission_.name = UpperCaseName(rest);
             if (!IsValidMissionName(mission_.name)) {
-                return Error(number, "\"" + rest + "\" can not be a mission file name");
+                return Error(number, "\"" + rest + "\" cannot be a mission file name");
             }
         } else if (keyword == "ORDER") {
             int order = 0;
@@ -237,7 +237,7 @@ std::vector<std::string> CheckLevel(const tLevelRecord& level) {
             switch (CheckCannonPlacement(level, row, col)) {
             case CannonPlacement::LastRow:
                 problems.push_back("cannon at " + Place(row, col) +
-                                   ": cannons can not stand in the last row");
+                                   ": cannons cannot stand in the bottom row");
                 break;
             case CannonPlacement::Stacked:
                 // Reported once, by the upper cannon of the pair.

@@ -24,7 +24,16 @@ constexpr const char* kWindowedVariable = "PELLORIN_WINDOWED";
 constexpr int kDisplayDepth = 16;
 constexpr int kEventBatch = 64;
 
-bool WindowedRequested() {
+// The command line's choice wins over the environment's; full screen is the default.
+bool StartsWindowed() {
+    switch (ChosenStartWindow()) {
+    case StartWindow::Windowed:
+        return true;
+    case StartWindow::FullScreen:
+        return false;
+    case StartWindow::Default:
+        break;
+    }
     const char* value = std::getenv(kWindowedVariable);
     return value && std::strcmp(value, "1") == 0;
 }
@@ -35,6 +44,10 @@ void ReportSdlError(const char* what) {
 
 // PELLORIN_PRESENT=renderer or =surface overrides how frames reach the window.
 constexpr const char* kPresentVariable = "PELLORIN_PRESENT";
+// Whether this machine's renderer draws in software, as a child process found out: kept beside
+// the program's settings (the player folder's twin when there is one), so only the first start
+// on a machine with a GPU device pays for the question.
+constexpr const char* kRendererMemory = "inf\\renderer.txt";
 constexpr int kFallbackRefreshHz = 60;
 constexpr uint32_t kMicrosPerSecond = 1000000;
 // Where SDL cannot sleep until an event comes, the longest a wait sleeps before input is looked
@@ -230,7 +243,7 @@ bool SdlBackend::CreateMainWindow(const std::string& title) {
     // The frame is scaled to the screen; smoothing reads better than uneven pixel doubling.
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
 
-    const bool windowed = WindowedRequested();
+    const bool windowed = StartsWindowed();
     s.windowed = windowed;
     const Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI | (windowed ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
     s.window = SDL_CreateWindow(utf8Title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
@@ -239,7 +252,8 @@ bool SdlBackend::CreateMainWindow(const std::string& title) {
         ReportSdlError("SDL_CreateWindow");
         return false;
     }
-    s.presenter = CreatePresenter(s.window, s.frameWidth, s.frameHeight, RequestedPresentPath());
+    s.presenter = CreatePresenter(s.window, s.frameWidth, s.frameHeight, RequestedPresentPath(),
+                                  kRendererMemory);
     if (!s.presenter) {
         s.DestroyVideo();
         return false;

@@ -1,75 +1,20 @@
 // Presentation through SDL: the renderer path for GPUs, the window-surface path where the only
-// renderer draws in software, and the detection that chooses between them.
+// renderer draws in software, and the choice between them.
 #include "platform/sdl/SdlPresenter.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 
 #include "platform/sdl/FrameScaler.h"
+#include "platform/sdl/RendererProbe.h"
 
 namespace {
 
 constexpr int kBytesPerFramePixel = 2;
-constexpr unsigned kGlRenderer = 0x1F01; // the GL_RENDERER query of glGetString
-constexpr const char* kOpenGlPrefix = "opengl";
-constexpr const char* kSoftwareRendererName = "software";
-// Names GL drivers give themselves when they rasterise on the CPU.
-constexpr const char* kSoftwareGlDrivers[] = {"llvmpipe", "softpipe", "swrast", "software rasterizer",
-                                              "swr"};
-
 void ReportSdlError(const char* what) {
     std::fprintf(stderr, "%s failed: %s\n", what, SDL_GetError());
-}
-
-std::string Lowered(std::string text) {
-    for (char& c : text)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
-
-// The renderer string of the current GL context, "" when there is none.
-std::string CurrentGlRenderer() {
-    if (!SDL_GL_GetCurrentContext()) return "";
-    using GetString = const unsigned char* (*)(unsigned);
-    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
-    if (!getString) return "";
-    const unsigned char* text = getString(kGlRenderer);
-    return text ? reinterpret_cast<const char*>(text) : "";
-}
-
-// Whether `renderer` draws on the CPU; `what` names it for the log.
-bool DrawsInSoftware(SDL_Renderer* renderer, std::string& what) {
-    SDL_RendererInfo info{};
-    if (SDL_GetRendererInfo(renderer, &info) != 0) {
-        what = "unknown renderer";
-        return false;
-    }
-    what = info.name ? info.name : "unnamed renderer";
-    if ((info.flags & SDL_RENDERER_SOFTWARE) || what == kSoftwareRendererName) return true;
-    if (what.rfind(kOpenGlPrefix, 0) != 0) return false;
-    const std::string driver = CurrentGlRenderer();
-    if (driver.empty()) return false;
-    what += " on " + driver;
-    const std::string lowered = Lowered(driver);
-    return std::any_of(std::begin(kSoftwareGlDrivers), std::end(kSoftwareGlDrivers),
-                       [&](const char* name) { return lowered.find(name) != std::string::npos; });
-}
-
-// Vsync paces presentation where the driver has it; a driver without acceleration (the dummy
-// and offscreen video drivers, a bare X server) still gets the software renderer.
-SDL_Renderer* CreateBestRenderer(SDL_Window* window) {
-    const Uint32 attempts[] = {
-        SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC,
-        SDL_RENDERER_ACCELERATED,
-        SDL_RENDERER_SOFTWARE,
-    };
-    for (Uint32 flags : attempts)
-        if (SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, flags)) return renderer;
-    ReportSdlError("SDL_CreateRenderer");
-    return nullptr;
 }
 
 bool IsWindowEvent(const SDL_Event& event, Uint8 kind) {
@@ -395,22 +340,30 @@ std::unique_ptr<SdlPresenter> StartRenderer(SDL_Window* window, SDL_Renderer* re
 } // namespace
 
 std::unique_ptr<SdlPresenter> CreatePresenter(SDL_Window* window, int frameWidth, int frameHeight,
-                                              PresentPath forced) {
+                                              PresentPath forced, const std::string& rendererMemory) {
     // The window surface must be the window system's own: SDL would otherwise put it on a
     // texture of a renderer, the very cost this path avoids.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     std::string what = "no renderer";
+    std::string why = "chosen";
     bool software = forced == PresentPath::WindowSurface;
+    if (forced == PresentPath::Automatic) {
+        if (const std::optional<RendererVerdict> known = MachineRendererVerdict(rendererMemory);
+            known && known->software) {
+            software = true;
+            why = known->what.empty() ? "no GPU device node" : known->what + " has no GPU";
+        }
+    }
     SDL_Renderer* renderer = nullptr;
-    if (forced != PresentPath::WindowSurface) {
+    if (!software) {
         renderer = CreateBestRenderer(window);
         if (renderer) software = DrawsInSoftware(renderer, what) && forced != PresentPath::Renderer;
+        why = what + " has no GPU";
     }
     if (renderer && !software) return StartRenderer(window, renderer, what, frameWidth, frameHeight);
     if (renderer) SDL_DestroyRenderer(renderer);
 
-    auto surface = std::make_unique<SurfacePresenter>(
-        window, forced == PresentPath::WindowSurface ? "chosen" : what + " has no GPU");
+    auto surface = std::make_unique<SurfacePresenter>(window, why);
     if (surface->Start(frameWidth, frameHeight)) return surface;
     // No usable window surface: the renderer, whatever it runs on, is the only way left.
     renderer = CreateBestRenderer(window);

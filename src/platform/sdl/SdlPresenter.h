@@ -43,7 +43,9 @@ class SdlPresenter {
 enum class PresentPath { Automatic, Renderer, WindowSurface };
 
 // Picks and sets up the path for `window` showing a frame of the given size: the renderer where
-// it runs on a GPU, the window surface where the best renderer draws in software. `forced`
-// overrides the choice (for comparisons and for drivers that are detected wrongly).
+// it runs on a GPU, the window surface where the best renderer draws in software, decided
+// without a renderer in this process where possible (RendererProbe.h; `rendererMemory` is the
+// engine path where the answer is kept for later starts). `forced` overrides the choice (for
+// comparisons and for drivers that are detected wrongly).
 std::unique_ptr<SdlPresenter> CreatePresenter(SDL_Window* window, int frameWidth, int frameHeight,
-                                              PresentPath forced);
+                                              PresentPath forced, const std::string& rendererMemory);
