@@ -52,13 +52,26 @@ uint64_t NowMicros() {
     return counter / frequency * 1000000 + counter % frequency * 1000000 / frequency;
 }
 
+// Four pixels as one word, so that runs of equal pixels are passed over four at a time.
+uint64_t FourPixels(const uint16_t* pixels) {
+    uint64_t word;
+    std::memcpy(&word, pixels, sizeof word);
+    return word;
+}
+constexpr int kPixelsPerWord = 4;
+
 // The first and one past the last column where two rows differ; equal rows give {0, 0}.
 std::pair<int, int> DifferingColumns(const uint16_t* a, const uint16_t* b, int width) {
     int left = 0;
+    while (left + kPixelsPerWord <= width && FourPixels(a + left) == FourPixels(b + left))
+        left += kPixelsPerWord;
     while (left < width && a[left] == b[left])
         ++left;
     if (left == width) return {0, 0};
     int right = width;
+    while (right - kPixelsPerWord > left &&
+           FourPixels(a + right - kPixelsPerWord) == FourPixels(b + right - kPixelsPerWord))
+        right -= kPixelsPerWord;
     while (a[right - 1] == b[right - 1])
         --right;
     return {left, right};
@@ -69,18 +82,32 @@ bool Inside(const Rect& r, int width, int height) {
 }
 
 // Copies one row; keyed copies leave the destination where the source holds the key colour.
-// Written as a select rather than a branch so the compiler can vectorise it.
+// A keyed copy goes eight pixels at a time through local blocks, each pixel a select rather
+// than a branch, which the compiler turns into a few vector instructions.
+constexpr int kKeyedBlock = 8;
+
 void CopyRow(uint16_t* dest, const uint16_t* source, int count, bool keyed, uint16_t low,
              uint16_t high) {
     if (!keyed) {
         std::memmove(dest, source, static_cast<size_t>(count) * kBytesPerPixel);
         return;
     }
-    for (int x = 0; x < count; ++x) {
-        const uint16_t pixel = source[x];
-        const bool transparent = pixel >= low && pixel <= high;
-        dest[x] = transparent ? dest[x] : pixel;
+    // Unsigned arithmetic folds both ends of the key's range into one comparison.
+    const uint16_t span = static_cast<uint16_t>(high - low);
+    const auto copied = [&](uint16_t pixel, uint16_t under) {
+        return static_cast<uint16_t>(pixel - low) <= span ? under : pixel;
+    };
+    int x = 0;
+    for (; x + kKeyedBlock <= count; x += kKeyedBlock) {
+        uint16_t from[kKeyedBlock], to[kKeyedBlock];
+        std::memcpy(from, source + x, sizeof from);
+        std::memcpy(to, dest + x, sizeof to);
+        for (int i = 0; i < kKeyedBlock; ++i)
+            to[i] = copied(from[i], to[i]);
+        std::memcpy(dest + x, to, sizeof to);
     }
+    for (; x < count; ++x)
+        dest[x] = copied(source[x], dest[x]);
 }
 
 // A copy of w × h pixels from (sx, sy) to (x, y), cut to what lies on both sides; false when

@@ -51,6 +51,21 @@ TEST_F(PresentTest, AFlipSendsEachRunOfChangedRowsAsWideAsItsChanges) {
     EXPECT_EQ(Sorted(backend_->LastChangedAreas()),
               (std::vector<Rect>{{100, 10, 120, 30}, {350, 560, 430, 576}}));
     EXPECT_EQ(backend_->LastPresentedFrame()[565 * kWidth + 400], 0x2222);
+
+    // Changes at odd columns, at both edges of the screen, and a single pixel.
+    const std::vector<Rect> odd = {
+        {0, 100, 3, 101}, {797, 200, 800, 202}, {101, 300, 119, 305}, {402, 400, 403, 401}};
+    for (const Rect& r : odd)
+        Fill(back_, r, 0x3333);
+    ASSERT_TRUE(primary_->Flip());
+    display_->PresentPendingFrame();
+    EXPECT_EQ(Sorted(backend_->LastChangedAreas()),
+              (std::vector<Rect>{{100, 10, 120, 30}, // the ball and bat go from the screen
+                                 {0, 100, 3, 101},
+                                 {797, 200, 800, 202},
+                                 {101, 300, 119, 305},
+                                 {402, 400, 403, 401},
+                                 {350, 560, 430, 576}}));
 }
 
 TEST_F(PresentTest, ChangedAreasThatTouchAreJoinedAndTheirNumberIsBounded) {

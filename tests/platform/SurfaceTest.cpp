@@ -58,6 +58,25 @@ TEST_F(SurfaceTest, CopiesWithAndWithoutTheSourceKey) {
     EXPECT_EQ(RowOf(target, 0), (std::vector<uint16_t>{7, 7, 17, 0xFFFF}));
 }
 
+TEST_F(SurfaceTest, AKeyedRowLeavesOutExactlyTheKeysRangeAlongItsWholeLength) {
+    // Longer than the blocks a keyed row is copied in, with a part left over, and a key range
+    // whose ends and neighbours fall at every place of a block.
+    constexpr int kWidth = 19;
+    Surface source = Make(kWidth, 1);
+    Surface target = Make(kWidth, 1);
+    source->SetColourKey({100, 200});
+    const uint16_t values[] = {99, 100, 150, 200, 201, 0, 0xFFFF, 100, 200};
+    std::vector<uint16_t> expected;
+    for (int x = 0; x < kWidth; ++x) {
+        const uint16_t value = values[(x * 5) % 9];
+        source->Row(0)[x] = value;
+        expected.push_back(value >= 100 && value <= 200 ? uint16_t(7) : value);
+    }
+    ASSERT_TRUE(target->Fill(7));
+    ASSERT_TRUE(target->Copy(0, 0, source, nullptr, Keying::Keyed));
+    EXPECT_EQ(RowOf(target, 0), expected);
+}
+
 TEST_F(SurfaceTest, RectanglesOutsideEitherSurfaceAreRefusedAndDrawNothing) {
     Surface source = Make(8, 8);
     Surface target = Make(8, 8);
