@@ -44,7 +44,7 @@ struct EditorScreen {
         if (ReadWholeFile(RuntimeDir() + "/game.dat", shared))
             WriteFileAtomically(folder / "game.dat", shared.data(), shared.size());
         SetCurrentDirectory(folder.Path());
-        InitEditorUnits();
+        InitEditorUnits(folder.Path());
         const WindowHandle window = StartProgramBody(folder.Path(), EditorStart());
         FirstMode = nullptr;
         DxInit(window);

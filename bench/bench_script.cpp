@@ -44,7 +44,7 @@ struct ScriptBench {
         InstallHeadlessBackend();
         CreateDirectory("bench_script_work");
         SetCurrentDirectory("bench_script_work");
-        CreateLog();
+        CreateLog(GetCurrentDirectory());
         LoggingEnabled = false;
         InitDirectText();
         const std::vector<uint8_t> font = MakeStartupTestFont();

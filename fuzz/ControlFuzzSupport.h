@@ -60,7 +60,8 @@ inline void RequireSameTree(const TSection& a, const TSection& b) {
 inline void CheckAndClose(int handle) {
     if (handle > 0) {
         TControlFile& file = *ControlFileAt(handle);
-        FormatControlText(file);
+        std::string text;
+        FormatControlText(file, text);
         std::vector<uint8_t> bytes;
         if (EncodeControlBinary(file, kKey, bytes)) {
             int again = LoadControlFileFromBytes("fuzz-again.bin", bytes.data(), bytes.size());

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -39,8 +40,7 @@ inline bool StaysInFolder(const std::string& text) {
 // Writes the bytes plainly: the atomic writer's flush to disk would cost more than the run
 // itself, and a fuzzing run has nothing to keep safe. The folder must exist.
 inline void WriteScratchFile(const std::string& path, const std::string& bytes) {
-    HostFile file;
-    if (file.Open(path, HostFile::Mode::CreateTruncate)) file.Write(bytes.data(), bytes.size());
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }
 
 // Writes piece `index` to `path`, or removes the file when the input has no such piece.

@@ -58,7 +58,7 @@ inline void Prepare(const char* workFolder) {
     Backend = &InstallHeadlessBackend(options);
     CreateDirectory(workFolder);
     SetCurrentDirectory(workFolder);
-    CreateLog();
+    CreateLog(GetCurrentDirectory());
     LoggingEnabled = false;
     MainDisplay = std::make_unique<DisplayDevice>();
     BackBuffer = DxCreateSystemSurface(kScreenWidth, kScreenHeight);

@@ -48,7 +48,7 @@ void Prepare() {
     LoadFont("font.fnt", 0);
     LoadFont("font.fnt", 0);
     BuildGammaTable(0);
-    CreateLog();
+    CreateLog(GetCurrentDirectory());
     LoggingEnabled = false;
 }
 

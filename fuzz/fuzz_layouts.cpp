@@ -77,7 +77,7 @@ void Prepare() {
     }
     for (const char* cursor : {"Mouse\\mouse1.bmp", "Mouse\\mouse3.bmp", "Mouse\\hand.bmp"})
         WriteFuzzFile(cursor, SolidBmp(kCursorSide, kCursorSide, 0xF0F0F0));
-    CreateLog();
+    CreateLog(GetCurrentDirectory());
     LoggingEnabled = false;
     window = OpenMainWindow("Pellorin", MainWndProc);
 }

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <memory>
 #include <random>
 #include <string>
@@ -52,9 +53,9 @@ class Input {
 };
 
 void ReadArchive(const Bytes& archive, uint32_t key) {
-    HostFile file;
-    if (!file.Open(ArchivePath(), HostFile::Mode::CreateTruncate)) std::abort();
-    if (!file.Write(archive.data(), archive.size()) || !file.Close()) std::abort();
+    std::ofstream file(ArchivePath(), std::ios::binary | std::ios::trunc);
+    file.write(reinterpret_cast<const char*>(archive.data()), std::streamsize(archive.size()));
+    if (!file.flush()) std::abort();
     PackError = kPackOk;
     if (!PackOpen(ArchivePath(), key)) {
         if (PackError != kPackErrorArchive) std::abort();

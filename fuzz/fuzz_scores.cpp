@@ -53,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         InstallHeadlessBackend();
         CreateDirectory("fuzz_scores_work/Levels");
         SetCurrentDirectory("fuzz_scores_work");
-        CreateLog();
+        CreateLog(GetCurrentDirectory());
         LoggingEnabled = false;
         return true;
     }();

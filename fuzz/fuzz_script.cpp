@@ -56,7 +56,7 @@ void Prepare() {
     LoadFont("font.fnt", 0);
     RegisterFont(MakeAddedTestFont());
     BuildGammaTable(0);
-    CreateLog();
+    CreateLog(GetCurrentDirectory());
     LoggingEnabled = false;
 }
 

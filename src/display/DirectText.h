@@ -10,6 +10,8 @@
 constexpr int kMaxStartupFonts = 10;
 constexpr int kMaxAddedFonts = 20;
 constexpr int kAddedFontBase = 100;
+// An added font file larger than this is refused unread (the shipped ones hold about 20 KiB).
+constexpr size_t kMaxAddedFontFileSize = size_t{4} << 20;
 constexpr int kTextClipStackDepth = 32;
 
 // Start-up font file: a 240-byte header, then 224 glyphs for the codes 32 to 255.

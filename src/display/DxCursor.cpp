@@ -25,6 +25,8 @@ constexpr uint32_t kRestorePauseMs = 50;
 // Hotspots further out than this would put the whole image off the screen anyway.
 constexpr int kHotspotLimit = 4096;
 constexpr char kHotspotFile[] = "mouse\\mouse.inf";
+// Eleven short lines are all it needs.
+constexpr size_t kMaxHotspotFileSize = 64 << 10;
 constexpr char kHandFile[] = "Mouse\\hand.bmp";
 
 Surface CursorImages[kCursorSlots];
@@ -65,7 +67,8 @@ bool ParseHotspotLine(const std::string& line, int values[3]) {
 
 void ReadHotspots() {
     std::vector<uint8_t> bytes;
-    if (!FileExists(kHotspotFile) || !ReadWholeFile(kHotspotFile, bytes)) return;
+    if (!FileExists(kHotspotFile) || !ReadWholeFile(kHotspotFile, bytes, kMaxHotspotFileSize))
+        return;
     std::string text(bytes.begin(), bytes.end());
     size_t start = 0;
     while (start < text.size()) {

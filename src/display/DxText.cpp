@@ -105,6 +105,6 @@ int DxDrawShadowText(const Surface& surface, int x, int y, int addedFont, uint32
 
 void LoadAddedFontOrClose(const std::string& path) {
     std::vector<uint8_t> bytes;
-    if (!ReadWholeFile(path, bytes) || RegisterFont(std::move(bytes)) == 0)
+    if (!ReadWholeFile(path, bytes, kMaxAddedFontFileSize) || RegisterFont(std::move(bytes)) == 0)
         DxClose("Can't load font " + path);
 }

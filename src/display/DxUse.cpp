@@ -163,13 +163,9 @@ void DxClose(const std::string& message) {
     if (!message.empty()) {
         // A launcher or a script sees the failure too, not only a player who opens the report.
         WriteErrorLine(message);
-        HostFile report;
-        if (report.Open(kErrorReport, HostFile::Mode::CreateTruncate)) {
-            // Some reports run over several lines; nothing else in them may reach a terminal.
-            const std::string line = EscapeControlCharacters(message, true) + "\n";
-            report.Write(line.data(), line.size());
-            report.Close();
-        }
+        // Some reports run over several lines; nothing else in them may reach a terminal.
+        const std::string line = EscapeControlCharacters(message, true) + "\n";
+        WriteFileAtomically(kErrorReport, line.data(), line.size());
     }
     if (ProgramHooks.ShutdownSound) ProgramHooks.ShutdownSound();
     FinalizeDisplay();

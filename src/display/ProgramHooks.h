@@ -11,8 +11,9 @@ struct tProgramHooks {
     void (*PlaySound)(int number) = nullptr;
     // Stops the music and shuts the sound down (DxClose).
     void (*ShutdownSound)() = nullptr;
-    // Runs when the window closes (the user's close, or the end of the session) just before
-    // the program ends; the game keeps its game in progress here.
+    // Runs when the window closes (the user's close, the end of the session, the display
+    // lost) just before the program ends; the game keeps its game in progress here, the editor
+    // its unsaved level.
     void (*WindowClosing)() = nullptr;
     // True while the game only tries moves ahead (the demonstration's look-ahead): a move that
     // is never played must not be heard.

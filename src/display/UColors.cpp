@@ -27,6 +27,8 @@ uint16_t ColourRamp[kColourRampSteps];
 namespace {
 
 constexpr char kGammaFile[] = "inf\\gamma.inf";
+// Only its first line, one number, is read.
+constexpr size_t kMaxGammaFileSize = 4 << 10;
 constexpr int kMaxComponent = 255;
 constexpr int kFiveBitMax = 31;
 constexpr int kSixBitMax = 63;
@@ -125,7 +127,8 @@ void BuildGammaTable(int gamma) {
 void GammaInit() {
     int gamma = 0;
     std::vector<uint8_t> bytes;
-    if (FileExists(kGammaFile) && ReadWholeFile(kGammaFile, bytes)) gamma = ParseGammaLine(bytes);
+    if (FileExists(kGammaFile) && ReadWholeFile(kGammaFile, bytes, kMaxGammaFileSize))
+        gamma = ParseGammaLine(bytes);
     BuildGammaTable(gamma);
 }
 

@@ -6,6 +6,7 @@
 #include "display/ProgramHooks.h"
 #include "display/UColors.h"
 #include "editor/EditorModes.h"
+#include "editor/LevelRecovery.h"
 #include "modes/PrMessages.h"
 #include "modes/UEffects.h"
 #include "modes/UModes.h"
@@ -14,9 +15,9 @@
 #include "services/Ulog.h"
 #include "sound/USound.h"
 
-void InitEditorUnits() {
+void InitEditorUnits(const std::string& programFolder) {
     InitDirectText();
-    CreateLog();
+    CreateLog(programFolder);
     GammaInit();
     InitMessages();
     InitEffects();
@@ -24,6 +25,7 @@ void InitEditorUnits() {
     EditorTransitions = true;
     ScriptBitmapCacheEnabled = true;
     CreateEditorModes();
+    ProgramHooks.WindowClosing = KeepUnsavedLevel;
     ProgramHooks.PlaySound = PlaySound;
     ProgramHooks.ShutdownSound = [] {
         StopMusic();
@@ -38,7 +40,7 @@ const tProgramStart& EditorStart() {
 }
 
 void PellorinEditorBody(const std::string& programFolder) {
-    InitEditorUnits();
+    InitEditorUnits(programFolder);
     const WindowHandle window = StartProgramBody(programFolder, EditorStart());
     // Nothing in the editor draws a random number after start-up (the transitions' noise is
     // made before), so there is no generator to seed.

@@ -5,8 +5,9 @@
 
 #include "frame/ProgramFrame.h"
 
-// Initialises every unit of the editor in dependency order (before the program body).
-void InitEditorUnits();
+// Initialises every unit of the editor in dependency order (before the program body); the log
+// goes with the files of `programFolder`.
+void InitEditorUnits(const std::string& programFolder);
 // How the editor starts: its window class and title, its first log line, its priority step.
 const tProgramStart& EditorStart();
 // The whole editor: unit initialisation, start-up, display and the main loop; never returns.

@@ -22,9 +22,11 @@ void tChooseMode::Load() {
 }
 
 void tChooseMode::OpenHotRow() {
-    CurrentMission = Missions.Entry(HotRow).name;
-    LoadMission();
-    if (MissionLevels.count > 0) MainMode->ReplaceLevel(MissionLevels.Level(1));
+    if (!LoadMission(Missions.Entry(HotRow).name)) return;
+    if (MissionLevels.count > 0) {
+        MainMode->ReplaceLevel(MissionLevels.Level(1));
+        MainMode->MarkLevelSaved();
+    }
     PopMode();
 }
 

@@ -2,10 +2,13 @@
 // by dragging, undo and redo, and the five buttons.
 #include "editor/UMain.h"
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "display/DxUse.h"
 #include "display/UColors.h"
+#include "editor/LevelRecovery.h"
 #include "editor/UChooseMission.h"
 #include "editor/USaveLoad.h"
 #include "modes/PrMessages.h"
@@ -48,6 +51,10 @@ constexpr int kLabelRight = 770;
 constexpr int kLabelY = 405;
 constexpr int kLabelFont = 1;
 constexpr int kRightAligned = 3;
+
+// A cell holding a kind no block image stands for shows a red cross inside its lines.
+constexpr int kUnknownMarkInset = 3;
+constexpr uint32_t kUnknownKindColour = PackRGB(255, 0, 0);
 
 constexpr const char* kCannonRefusal = "You cannot place a cannon";
 constexpr const char* kLastLineRefusal = "in the bottom row.";
@@ -103,7 +110,7 @@ void CreateMainMode() {
     static tMainMode instance;
     instance.Create();
     MainMode = &instance;
-    LoadMission();
+    LoadMission(CurrentMission);
     SelectedKind = kFirstOrdinaryKind;
     WriteLog("main");
 }
@@ -125,13 +132,29 @@ void tMainMode::Load() {
     EditLevel.marker = kNewLevelMarker;
 }
 
+void MarkUnknownKind(const Surface& target, int left, int top, int width, int height) {
+    const int right = left + width - 1;
+    const int bottom = top + height - 1;
+    CurrentColour = kUnknownKindColour;
+    DxFrameRect(target, left, top, width, height);
+    DxLine(target, left, top, right + 1, bottom + 1);
+    DxLine(target, left, bottom, right + 1, top - 1);
+}
+
 void tMainMode::DrawLevel() {
+    for (int row = 1; row <= kLevelRows; ++row)
+        for (int col = 1; col <= kLevelCols; ++col)
+            if (!IsKnownKind(EditLevel.Cell(row, col)))
+                MarkUnknownKind(StaticSurface, CellX(col) + kUnknownMarkInset,
+                                CellY(row) + kUnknownMarkInset, kCellWidth - 2 * kUnknownMarkInset,
+                                kCellHeight - 2 * kUnknownMarkInset);
     // Cannons stand over the ordinary blocks: a second pass draws them last.
     for (const bool cannons : {false, true})
         for (int row = 1; row <= kLevelRows; ++row)
             for (int col = 1; col <= kLevelCols; ++col) {
                 const int kind = EditLevel.Cell(row, col);
-                if (kind == kEmptyKind || IsCannonKind(kind) != cannons) continue;
+                if (kind == kEmptyKind || !IsKnownKind(kind) || IsCannonKind(kind) != cannons)
+                    continue;
                 StaticSurface->Copy(CellX(col), CellY(row), BlockImages[kind], nullptr,
                                     Keying::Keyed);
             }
@@ -164,6 +187,11 @@ void tMainMode::DrawBackground() {
 
 void tMainMode::Idle() {
     tmode::Idle();
+    // A level kept when the editor last ended without its designer's leave comes first.
+    if (!KeptLevelOffered) {
+        KeptLevelOffered = true;
+        OfferKeptLevel();
+    }
     // The editor always edits a mission: until one is chosen or created the list comes back.
     if (CurrentMission.empty()) PushMode(MissionListMode);
 }
@@ -239,6 +267,16 @@ void tMainMode::ReplaceLevel(const tLevelRecord& level) {
     if (std::memcmp(&level, &EditLevel, sizeof level) == 0) return;
     History.Record(EditLevel);
     EditLevel = level;
+}
+
+void tMainMode::MarkLevelSaved() {
+    SavedLevel = EditLevel;
+}
+
+bool tMainMode::LevelUnsaved() const {
+    const bool empty = std::all_of(std::begin(EditLevel.cells), std::end(EditLevel.cells),
+                                   [](uint8_t cell) { return cell == kEmptyKind; });
+    return !empty && std::memcmp(&EditLevel, &SavedLevel, sizeof EditLevel) != 0;
 }
 
 void tMainMode::UndoOrRedo(bool redo) {

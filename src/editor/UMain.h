@@ -50,8 +50,16 @@ class tMainMode : public tmode {
 
     // Replaces the whole edited level as one undoable step (loading a slot, opening a mission).
     void ReplaceLevel(const tLevelRecord& level);
+    // The grid now matches a level of the mission file (just loaded from it or saved into it).
+    void MarkLevelSaved();
+    // Whether the grid holds work that no mission file has: blocks placed since it was last
+    // loaded or saved. An empty grid holds none.
+    bool LevelUnsaved() const;
 
   private:
+    bool KeptLevelOffered = false;
+    tLevelRecord SavedLevel{kNewLevelMarker, {}};
+
     // A press on the grid starts a stroke: the cells it paints while the button is held are
     // undone together.
     bool StrokeActive = false;
@@ -76,6 +84,10 @@ extern tMainMode* MainMode;
 
 // Unit initialisation: the one instance, the empty mission read, kind 1 selected.
 void CreateMainMode();
+
+// A cell whose byte is no block kind (a damaged or hand-made file) is drawn empty with a red
+// cross in this rectangle; its byte stays as it is until the designer puts a block there.
+void MarkUnknownKind(const Surface& target, int left, int top, int width, int height);
 
 // The grid cell under a screen point; false when the point lies outside the grid.
 bool GridCellAt(int x, int y, int& row, int& col);

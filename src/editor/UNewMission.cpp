@@ -20,16 +20,6 @@ constexpr int kFieldTextDY = 7;
 constexpr int kNameMaxLength = 20;
 constexpr const char* kFieldFont = "Arial";
 constexpr const char* kBlanks = " \t";
-
-// The name becomes a file in "Levels": one that could leave the folder, name a device or break
-// the file name is refused here, before anything is written.
-void RefuseName() {
-    MesMode->Kind = tMesMode::kNoticeWithOk;
-    MesMode->Title = "INVALID NAME";
-    MesMode->Line1 = "This name cannot be a mission name.";
-    MesMode->Line2 = "Leave out \\ / : and control characters.";
-    RunModal(MesMode);
-}
 } // namespace
 
 std::string TypedMissionName(const std::string& text) {
@@ -66,8 +56,17 @@ void tnewmissionmode::Load() {
 }
 
 void tnewmissionmode::CreateMission(const std::string& name) {
+    // The name becomes a file in "Levels": one that could leave the folder, name a device or
+    // break the file name cannot be used.
     if (!IsValidMissionName(name)) {
-        RefuseName();
+        Notice("INVALID NAME", "This name cannot be a mission name.",
+               "Leave out \\ / : and control characters.");
+        return;
+    }
+    // The mission list leaves these names out: a mission saved under one could not be found.
+    if (IsUnlistedMissionName(name)) {
+        Notice("INVALID NAME", "Names starting with CUSTOM or LEVELS",
+               "are never listed. Choose another.");
         return;
     }
     // Creating over an existing mission replaces its levels at the first save: only on request.

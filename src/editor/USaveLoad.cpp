@@ -52,14 +52,6 @@ void SetTextColours(uint32_t face, uint32_t edge) {
     TextColours[0] = face;
     TextColours[1] = edge;
 }
-
-void ShowSaveFailure(const std::string& reason) {
-    MesMode->Kind = tMesMode::kNoticeWithOk;
-    MesMode->Title = "SAVE FAILED";
-    MesMode->Line1 = "Can't save mission " + CurrentMission;
-    MesMode->Line2 = reason;
-    RunModal(MesMode);
-}
 } // namespace
 
 int SlotAt(int dx, int dy) {
@@ -70,9 +62,22 @@ int SlotAt(int dx, int dy) {
     return kSlotColumns * row + col + 1;
 }
 
-void LoadMission() {
-    ReadMission(CurrentMission, MissionLevels, &MissionOrder);
+bool LoadMission(const std::string& name) {
+    // Read aside first: a file that cannot be read leaves the edited mission as it was.
+    tMissionLevels levels = MissionLevels;
+    uint8_t order = MissionOrder;
+    try {
+        ReadMission(name, levels, &order);
+    } catch (const EInOutError& error) {
+        WriteLog("Can't read mission " + name + ": " + error.what());
+        Notice("READ FAILED", "Can't read mission " + name, "Check its file in the Levels folder.");
+        return false;
+    }
+    CurrentMission = name;
+    MissionLevels = levels;
+    MissionOrder = order;
     SelectedKind = kFirstOrdinaryKind;
+    return true;
 }
 
 bool SaveMission() {
@@ -83,7 +88,8 @@ bool SaveMission() {
     } catch (const EInOutError& error) {
         WriteLog(error.what());
         const std::string reason = LastSaveFailure();
-        ShowSaveFailure(reason.empty() ? error.what() : reason);
+        Notice("SAVE FAILED", "Can't save mission " + CurrentMission,
+               reason.empty() ? error.what() : reason);
         return false;
     }
 }
@@ -124,9 +130,13 @@ void tSaveLoadMode::DrawPreview() {
     for (int row = 1; row <= kLevelRows; ++row)
         for (int col = 1; col <= kLevelCols; ++col) {
             const int kind = level.Cell(row, col);
-            if (kind == kEmptyKind || kind > kMaxBlockKind) continue;
+            if (kind == kEmptyKind) continue;
             const int left = X + kPreviewLeft + kPreviewCellWidth * col;
             const int top = Y + kPreviewTop + kPreviewCellHeight * row;
+            if (!IsKnownKind(kind)) {
+                MarkUnknownKind(StaticSurface, left, top, kPreviewCellWidth, kPreviewCellHeight);
+                continue;
+            }
             const Rect target{left, top, left + kPreviewCellWidth, top + kPreviewCellHeight};
             StaticSurface->Stretch(&target, MainMode->BlockImages[kind], nullptr, Keying::Keyed);
         }
@@ -179,12 +189,14 @@ void tSaveLoadMode::Save() {
         Redraw(true);
         return;
     }
+    MainMode->MarkLevelSaved();
     PopMode();
 }
 
 void tSaveLoadMode::LoadSelected() {
     if (SelectedSlot <= MissionLevels.count) {
         MainMode->ReplaceLevel(MissionLevels.Level(SelectedSlot));
+        MainMode->MarkLevelSaved();
         PopMode();
         return;
     }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "modes/UWindowedMode.h"
 
@@ -43,9 +44,11 @@ void CreateSaveLoadMode();
 // The slot under a point relative to the window's corner, or 0.
 int SlotAt(int dx, int dy);
 
-// Reads the mission named by CurrentMission into MissionLevels and MissionOrder; a mission
-// without a file has no levels. Either way kind 1 is selected again.
-void LoadMission();
+// Makes `name` the edited mission: CurrentMission, its levels in MissionLevels and its order
+// byte in MissionOrder; a mission without a file has no levels. Kind 1 is selected again. A file
+// that cannot be read shows the notice "Can't read mission NAME" and returns false with
+// everything as it was.
+bool LoadMission(const std::string& name);
 // Writes MissionLevels to the file of CurrentMission, replacing it in one step. Does nothing
 // without a current mission. A file that cannot be written shows a notice with the system's
 // reason and returns false; nothing in memory changes, so the designer can free space and save

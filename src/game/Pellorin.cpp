@@ -20,10 +20,9 @@
 
 void InitUnits(const std::string& programFolder) {
     InitDirectText();
-    CreateLog();
-    // The log belongs to the folder the program was started from; every other file (gamma,
-    // options, score tables, missions, "inf") to the program's own folder, which the units
-    // below read at once.
+    CreateLog(programFolder);
+    // Every file (gamma, options, score tables, missions, "inf") is the program folder's, which
+    // the units below read at once.
     SetCurrentDirectory(programFolder);
     GammaInit();
     InitMessages();

@@ -6,7 +6,7 @@
 #include "frame/ProgramFrame.h"
 
 // Initialises every unit of the game in dependency order (before the program body). The log is
-// created in the current folder; then the program's folder becomes current for everything else.
+// created with the program's files, and the program's folder becomes current.
 void InitUnits(const std::string& programFolder);
 // What the game answers when the engine calls up: its sound, its silence while the
 // demonstration tries moves ahead, and keeping the game in progress when the window closes.

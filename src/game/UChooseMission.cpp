@@ -1,4 +1,5 @@
-// The game's mission choice: a chosen mission starts a new game, an empty one tells so.
+// The game's mission choice: a chosen mission starts a new game, an empty or unreadable one
+// tells so.
 #include "game/UChooseMission.h"
 
 #include "game/GameState.h"
@@ -6,6 +7,8 @@
 #include "game/UMain.h"
 #include "game/UStartMenu.h"
 #include "modes/UMessage.h"
+#include "services/Errors.h"
+#include "services/Ulog.h"
 
 tChooseMode* ChooseMode = nullptr;
 
@@ -24,8 +27,18 @@ void tChooseMode::Load() {
 }
 
 void tChooseMode::OpenHotRow() {
+    const std::string before = CurrentMission;
     CurrentMission = Missions.Entry(HotRow).name;
-    LoadMissionLevels();
+    try {
+        LoadMissionLevels();
+    } catch (const EInOutError& error) {
+        // The file went bad after the list was made: the list stays, and so does the game that
+        // may be waiting to be continued.
+        WriteLog(error.what());
+        Notice("READ FAILED", "Can't read mission " + CurrentMission, "");
+        CurrentMission = before;
+        return;
+    }
     if (MissionLevels.count > 0) {
         ScoreTableMission = CurrentMission;
         DiscardSavedGame();
@@ -39,11 +52,7 @@ void tChooseMode::OpenHotRow() {
         StartMenuMode->Buttons[kDemonstrationButton].Visible = false;
         return;
     }
-    MesMode->Kind = tMesMode::kNoticeWithOk;
-    MesMode->Title = "EMPTY MISSION";
-    MesMode->Line1 = "This mission has no levels.";
-    MesMode->Line2 = "Create them in the level editor.";
-    RunModal(MesMode);
+    Notice("EMPTY MISSION", "This mission has no levels.", "Create them in the level editor.");
 }
 
 void tChooseMode::ButtonClick(int button) {

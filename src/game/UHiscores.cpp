@@ -3,6 +3,7 @@
 #include "game/UHiscores.h"
 
 #include <cstring>
+#include <vector>
 
 #include "display/DirectText.h"
 #include "display/DxUse.h"
@@ -11,8 +12,6 @@
 #include "game/UStartMenu.h"
 #include "modes/UMessage.h"
 #include "platform/kernel.h"
-#include "services/BlockFiles.h"
-#include "services/Errors.h"
 #include "services/MissionFiles.h"
 #include "services/MyServis.h"
 #include "services/structs.h"
@@ -117,12 +116,13 @@ void LoadScoreFile(const std::string& fileName) {
     std::memset(&table, 0, sizeof table);
     SetDefaultEntries(table);
     WriteShortString(table.Mission, fromFileName);
-    try {
-        ReadBlock(std::string(kMissionFolder) + "\\" + fileName, &table, 0, sizeof table);
-    } catch (const EInOutError&) {
+    // A shorter file fills only its length; a longer one is no table and is not read at all.
+    std::vector<uint8_t> bytes;
+    if (!ReadWholeFile(std::string(kMissionFolder) + "\\" + fileName, bytes, sizeof table)) {
         WriteLog("Can't read score table " + fileName);
         return;
     }
+    if (!bytes.empty()) std::memcpy(&table, bytes.data(), bytes.size());
     if (!IsValidMissionName(TableMission(table))) {
         WriteLog(std::string(kTableMissingName) + ": " + fileName);
         WriteShortString(table.Mission, fromFileName);

@@ -20,6 +20,8 @@ constexpr int kFieldWidth = 190;
 constexpr int kFieldHeight = 22;
 constexpr int kFieldTextOffset = 2;
 constexpr int kMaxNameLength = 20;
+// Only the first line, a name of at most 20 characters, is used.
+constexpr size_t kMaxNameFileSize = 4 << 10;
 constexpr int kTextFont = 4;
 constexpr int kTextCentreX = 401;
 constexpr int kScoreLineY = 50;
@@ -29,7 +31,7 @@ constexpr int kCentred = 2;
 // The first line of the name file; the field's own limit applies to what the file proposes.
 std::string ReadLastName() {
     std::vector<uint8_t> bytes;
-    if (!ReadWholeFile(kNameFile, bytes)) return {};
+    if (!ReadWholeFile(kNameFile, bytes, kMaxNameFileSize)) return {};
     std::string line(bytes.begin(), bytes.end());
     line = line.substr(0, line.find_first_of("\r\n"));
     if (line.size() > static_cast<size_t>(kMaxNameLength)) line.resize(kMaxNameLength);

@@ -65,7 +65,7 @@ void LoadOptions() {
     Options = tOptions{kDefaultSetting, kDefaultSetting, kDefaultSetting};
     if (!FileExists(kOptionsFile)) return;
     std::vector<uint8_t> bytes;
-    if (!ReadWholeFile(kOptionsFile, bytes) || bytes.size() < sizeof(tOptions)) {
+    if (!ReadWholeFile(kOptionsFile, bytes, sizeof(tOptions)) || bytes.size() != sizeof(tOptions)) {
         WriteLog("Options file unreadable, defaults used");
         return;
     }

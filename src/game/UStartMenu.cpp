@@ -80,7 +80,9 @@ void tStartMenuMode::RestoreSavedGame() {
     Buttons[kResumeButton].Visible = false;
     if (!FileExists(kSavedGameFile)) return;
     std::vector<uint8_t> bytes;
-    if (!ReadWholeFile(kSavedGameFile, bytes) || bytes.size() != sizeof(tGameState)) return;
+    if (!ReadWholeFile(kSavedGameFile, bytes, sizeof(tGameState)) ||
+        bytes.size() != sizeof(tGameState))
+        return;
     static tGameState saved;
     std::memcpy(&saved, bytes.data(), sizeof saved);
     if (!SavedGameUsable(saved)) {

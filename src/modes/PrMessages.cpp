@@ -7,11 +7,12 @@
 
 #include "display/DxUse.h"
 #include "display/ProgramHooks.h"
+#include "modes/ClickGuard.h"
 #include "modes/UModes.h"
 #include "platform/Window.h"
 #include "platform/kernel.h"
 
-BackendEvent InputQueue[kInputQueueCapacity];
+TInputEvent InputQueue[kInputQueueCapacity];
 int InputCount = 0;
 
 bool WindowActive = true;
@@ -43,8 +44,8 @@ int WheelDelta(int notches) {
 bool DropOneMovement() {
     int victim = -1;
     for (int i = 0; i < InputCount; ++i) {
-        if (!IsMovement(InputQueue[i])) continue;
-        if (i + 1 < InputCount && IsMovement(InputQueue[i + 1])) {
+        if (!IsMovement(InputQueue[i].event)) continue;
+        if (i + 1 < InputCount && IsMovement(InputQueue[i + 1].event)) {
             victim = i;
             break;
         }
@@ -59,18 +60,19 @@ bool DropOneMovement() {
 // A full queue makes room by dropping movements. Only when it holds nothing but key and button
 // events is the newest one lost.
 void QueueInput(const BackendEvent& event) {
+    const TInputEvent input{event, MsTimer()};
     if (InputCount == kInputQueueCapacity) {
-        if (IsMovement(event) && IsMovement(InputQueue[InputCount - 1])) {
-            InputQueue[InputCount - 1] = event;
+        if (IsMovement(event) && IsMovement(InputQueue[InputCount - 1].event)) {
+            InputQueue[InputCount - 1] = input;
             return;
         }
         if (!DropOneMovement()) return;
     }
-    InputQueue[InputCount++] = event;
+    InputQueue[InputCount++] = input;
 }
 
-BackendEvent TakeOldestInput() {
-    const BackendEvent oldest = InputQueue[0];
+TInputEvent TakeOldestInput() {
+    const TInputEvent oldest = InputQueue[0];
     std::copy(InputQueue + 1, InputQueue + InputCount, InputQueue);
     --InputCount;
     return oldest;
@@ -98,6 +100,7 @@ void InitMessages() {
     PendingKey = 0;
     LeftButtonDown = false;
     RightButtonDown = false;
+    ResetClickGuard();
 }
 
 void MainWndProc(const BackendEvent& event) {
@@ -137,7 +140,8 @@ void MainWndProc(const BackendEvent& event) {
     }
 }
 
-void DispatchInput(const BackendEvent& event) {
+void DispatchInput(const TInputEvent& input) {
+    const BackendEvent& event = input.event;
     const int x = event.pointer.x;
     const int y = event.pointer.y;
     const bool left = event.button == PointerButton::Left;
@@ -145,21 +149,30 @@ void DispatchInput(const BackendEvent& event) {
     case EventKind::ButtonDown:
         if (left) {
             LeftButtonDown = true;
-            CallMode([&](tmode& m) { m.MouseDown(kLeftButton, x, y); });
-            LeftPressSeen = true;
+            DeliverPointerButton(kLeftButton, true, x, y, input.madeAtMs, [&] {
+                CallMode([&](tmode& m) { m.MouseDown(kLeftButton, x, y); });
+                LeftPressSeen = true;
+            });
         } else {
             RightButtonDown = true;
-            CallMode([&](tmode& m) { m.MouseDown(kRightButton, x, y); });
+            DeliverPointerButton(kRightButton, true, x, y, input.madeAtMs, [&] {
+                CallMode([&](tmode& m) { m.MouseDown(kRightButton, x, y); });
+            });
         }
         break;
     case EventKind::ButtonUp:
         if (left) {
             LeftButtonDown = false;
             // The release of a press made in the screen before belongs to that screen.
-            if (LeftPressSeen) CallMode([&](tmode& m) { m.MouseUp(kLeftButton, x, y); });
+            if (LeftPressSeen)
+                DeliverPointerButton(kLeftButton, false, x, y, input.madeAtMs, [&] {
+                    CallMode([&](tmode& m) { m.MouseUp(kLeftButton, x, y); });
+                });
         } else {
             RightButtonDown = false;
-            CallMode([&](tmode& m) { m.MouseUp(kRightButton, x, y); });
+            DeliverPointerButton(kRightButton, false, x, y, input.madeAtMs, [&] {
+                CallMode([&](tmode& m) { m.MouseUp(kRightButton, x, y); });
+            });
         }
         break;
     case EventKind::PointerMoved:

@@ -6,12 +6,19 @@
 
 #include "platform/BackendEvent.h"
 
+// One queued input: the window's event, and when it arrived (MsTimer): its turn may come much
+// later, after a screen's transition.
+struct TInputEvent {
+    BackendEvent event;
+    uint32_t madeAtMs = 0;
+};
+
 constexpr int kInputQueueCapacity = 10000;
 
 // Queued input, oldest first: entries 0 .. InputCount - 1. Pointer, button, wheel and key-release
 // events are queued as they came; a key press is not queued itself (it waits in PendingKey), only
 // the character it types, as a Text event.
-extern BackendEvent InputQueue[kInputQueueCapacity];
+extern TInputEvent InputQueue[kInputQueueCapacity];
 extern int InputCount;
 
 extern bool WindowActive;
@@ -28,7 +35,7 @@ void InitMessages();
 // the cursor, queues the input, and ends the program when the window closes.
 void MainWndProc(const BackendEvent& event);
 // Delivers one queued input to the current screen.
-void DispatchInput(const BackendEvent& event);
+void DispatchInput(const TInputEvent& input);
 void ProcessMessages();
 // Drops the queued input and a key still waiting for its character: presses made while the
 // program was loading belong to no screen, and the pump would hand them to the first one shown.

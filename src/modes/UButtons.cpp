@@ -96,7 +96,7 @@ void tmode::LoadButtonLayout() {
     ButtonCount = 0;
     const std::string file = "modes\\" + Name + "\\buttons.inf";
     std::vector<uint8_t> bytes;
-    if (!ReadWholeFile(file, bytes)) return;
+    if (!ReadWholeFile(file, bytes, kMaxLayoutFileSize)) return;
     LayoutNumbers numbers(bytes);
     const std::optional<int> wanted = numbers.Next(kMaxButtons);
     numbers.SkipRestOfLine();

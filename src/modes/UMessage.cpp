@@ -92,6 +92,14 @@ void tMesMode::DrawBackground() {
                    "Press any key");
 }
 
+void Notice(const std::string& title, const std::string& line1, const std::string& line2) {
+    MesMode->Kind = tMesMode::kNoticeWithOk;
+    MesMode->Title = title;
+    MesMode->Line1 = line1;
+    MesMode->Line2 = line2;
+    RunModal(MesMode);
+}
+
 bool Question(const std::string& title, const std::string& line1, const std::string& line2) {
     MesMode->Kind = tMesMode::kQuestion;
     MesMode->Title = title;

@@ -28,5 +28,7 @@ class tMesMode : public tWindowedMode {
 extern tMesMode* MesMode;
 void CreateMessageMode();
 
+// Shows a notice with an OK button and returns once the box has closed.
+void Notice(const std::string& title, const std::string& line1, const std::string& line2);
 // Asks a yes/no question and returns the answer once the box has closed.
 bool Question(const std::string& title, const std::string& line1, const std::string& line2);

@@ -33,7 +33,8 @@ constexpr int kThumbX = 503;
 constexpr int kThumbWidth = 16;
 constexpr int kPressLeft = 501;  // a press must lie strictly between these two columns
 constexpr int kPressRight = 522;
-constexpr int kThumbPressEnd = 196;
+// A press on the thumb's last four rows does not take it.
+constexpr int kThumbPressShort = 4;
 // The thumb image: its top seven and bottom eight rows are the caps, row 8 is repeated between.
 constexpr int kThumbCapRows = 8;
 constexpr int kThumbMiddleRow = 8;
@@ -66,6 +67,17 @@ int tMissionListMode::FirstShown() const {
 int tMissionListMode::ThumbTop() const {
     const int p = std::clamp(ScrollPos, 0, std::max(0, MaxScroll()));
     return kTrackY + (kTrackLength - Missions.ThumbSize) * p / MaxScroll();
+}
+
+int tMissionListMode::EntryAt(int x, int y) const {
+    const int left = X + Missions.ListMargin;
+    if (x < left || x > left + kHoverWidth || y < Y + kHoverTop || y > Y + kHoverBottom) return 0;
+    // The row under the pointer shows the entry the drawing put there: both count from
+    // FirstShown, so an offset between two rows (after a drag of the thumb) cannot make them
+    // disagree. Above the first row the division gives 0.
+    const int row = (y - Y - kHoverRowOrigin) / kMissionRowHeight;
+    const int n = FirstShown() + row;
+    return row >= 1 && row <= kVisibleMissionRows && n <= Missions.Count() ? n : 0;
 }
 
 void tMissionListMode::ClampScroll() { ScrollPos = std::max(std::min(ScrollPos, MaxScroll()), 0); }
@@ -131,12 +143,7 @@ void tMissionListMode::MouseMove(int x, int y) {
             Redraw(false);
         }
     } else {
-        int n = 0;
-        const int left = X + Missions.ListMargin;
-        if (x >= left && x <= left + kHoverWidth && y >= Y + kHoverTop && y <= Y + kHoverBottom) {
-            n = (y - Y - kHoverRowOrigin + ScrollPos) / kMissionRowHeight;
-            if (n < 1 || n > Missions.Count()) n = 0;
-        }
+        const int n = EntryAt(x, y);
         if (n != HotRow) {
             HotRow = n;
             Redraw(false);
@@ -148,9 +155,9 @@ void tMissionListMode::MouseMove(int x, int y) {
 void tMissionListMode::MouseDown(int button, int x, int y) {
     const int count = Missions.Count();
     if (count > kVisibleMissionRows && x > kPressLeft && x < kPressRight) {
-        const int t = (kTrackLength - Missions.ThumbSize) * (ScrollPos / kMissionRowHeight) /
-                      (count - kVisibleMissionRows);
-        if (y >= t + kTrackY && y <= t + Missions.ThumbSize + kThumbPressEnd) DragY = y;
+        // The thumb is taken where it is drawn.
+        const int top = ThumbTop();
+        if (y >= top && y <= top + Missions.ThumbSize - kThumbPressShort) DragY = y;
     }
     tWindowedMode::MouseDown(button, x, y);
 }

@@ -38,6 +38,8 @@ class tMissionListMode : public tWindowedMode {
     int FirstShown() const;
     // The top of the scroll bar's thumb on the screen.
     int ThumbTop() const;
+    // The entry whose name is drawn under a screen point, or 0.
+    int EntryAt(int x, int y) const;
 
   protected:
     // A click has chosen entry HotRow.

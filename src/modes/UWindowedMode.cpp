@@ -54,7 +54,7 @@ void ChangePixels(const Surface& surface, int left, int top, int right, int bott
 void tWindowedMode::ReadWindowSize() {
     const std::string file = "Modes\\" + Name + "\\size.inf";
     std::vector<uint8_t> bytes;
-    if (!ReadWholeFile(file, bytes)) BadSizeFile("Can't read " + file);
+    if (!ReadWholeFile(file, bytes, kMaxLayoutFileSize)) BadSizeFile("Can't read " + file);
     LayoutNumbers numbers(bytes);
     const std::optional<int> width = numbers.Next(kLayoutExtent);
     const std::optional<int> height = numbers.Next(kLayoutExtent);

@@ -22,6 +22,13 @@ struct AudioSpec {
     int bufferFrames = 1024;
 };
 
+// Two presses of one pointer button make a double click when the second comes less than
+// `timeMs` after the first and at most `radius` pixels from it each way.
+struct DoubleClickLimits {
+    uint32_t timeMs = 500;
+    int radius = 32;
+};
+
 class Backend {
   public:
     virtual ~Backend() = default;
@@ -48,6 +55,8 @@ class Backend {
     virtual void SetSystemCursorVisible(bool visible) = 0;
     virtual void ShowMessageBox(const std::string& caption, const std::string& text) = 0;
     virtual bool NumLockOn() const = 0;
+    // What the desktop counts as a double click; the defaults where it does not say.
+    virtual DoubleClickLimits DoubleClick() const { return {}; }
 
     virtual uint64_t PerformanceCounter() = 0;
     virtual uint64_t PerformanceFrequency() const = 0;

@@ -3,6 +3,8 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +15,7 @@
 #include <cstring>
 #include <map>
 #include <optional>
+#include <ctime>
 #include <strings.h>
 
 #include "platform/Backend.h"
@@ -283,14 +286,6 @@ bool CreateDirectory(const std::string& path) {
     return ::stat(host.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-bool MoveFileReplacing(const std::string& from, const std::string& to) {
-    const std::string source = ResolvePathForWriting(from);
-    const std::string target = ResolvePathForWriting(to);
-    ForgetListings(source);
-    ForgetListings(target);
-    return ::rename(source.c_str(), target.c_str()) == 0;
-}
-
 std::string GetCurrentDirectory() {
     char buffer[PATH_MAX];
     if (!::getcwd(buffer, sizeof buffer)) return ".";
@@ -359,50 +354,61 @@ std::vector<DirectoryEntry> ListDirectory(const std::string& path) {
 
 namespace {
 
-// Prepares a write into the player folder: its folders exist, and a file changed in place
-// starts as a copy of the shipped one, so a table or mission is never half the player's.
-void PrepareWrite(const std::string& path, const std::string& host, bool changesInPlace) {
+void (*refusalReporter)(const std::string&) = nullptr;
+constexpr mode_t kNewFileMode = 0666; // the user's umask decides the rest
+
+void ReportRefusal(const std::string& line) {
+    if (refusalReporter) refusalReporter(line);
+}
+
+// Opens without waiting (a FIFO would block a plain open until someone writes to it, for ever
+// if nobody does) and keeps the descriptor only for a regular file.
+int OpenRegularFile(const std::string& host, int flags, bool reportRefusal) {
+    const int fd = ::open(host.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, kNewFileMode);
+    if (fd < 0) return -1;
+    struct stat info;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        if (reportRefusal) ReportRefusal("Not a regular file, not read: " + host);
+        errno = EINVAL;
+        return -1;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
+// A write into the player folder finds the folders it mirrors there.
+void CreatePlayerFolders(const std::string& path, const std::string& host) {
     if (PlayerTwin(path).empty()) return;
     const size_t slash = host.find_last_of('/');
     if (slash != std::string::npos && slash > 0) CreateDirectory(host.substr(0, slash));
-    if (!changesInPlace || Exists(host)) return;
-    std::vector<uint8_t> shipped;
-    const std::string source = ResolveHostPath(path);
-    if (source != host && ReadWholeFile(source, shipped))
-        WriteFileAtomically(host, shipped.data(), shipped.size());
 }
 
 } // namespace
+
+void SetFileRefusalReporter(void (*report)(const std::string& line)) {
+    refusalReporter = report;
+}
 
 bool HostFile::Open(const std::string& path, Mode mode) {
     Close();
     const bool writes = mode != Mode::Read;
     const std::string host = writes ? ResolvePathForWriting(path) : ResolvePath(path);
-    if (writes) PrepareWrite(path, host, mode == Mode::ReadWrite || mode == Mode::ReadWriteCreate);
     if (writes) ForgetListings(host);
-    switch (mode) {
-    case Mode::Read:
-        file_ = std::fopen(host.c_str(), "rb");
-        break;
-    case Mode::ReadWrite:
-        file_ = std::fopen(host.c_str(), "r+b");
-        break;
-    case Mode::ReadWriteCreate:
-        file_ = std::fopen(host.c_str(), "r+b");
-        if (!file_ && errno == ENOENT) file_ = std::fopen(host.c_str(), "w+b");
-        break;
-    case Mode::CreateTruncate:
-        file_ = std::fopen(host.c_str(), "w+b");
-        break;
-    case Mode::Append:
-        file_ = std::fopen(host.c_str(), "ab");
-        break;
+    if (writes) CreatePlayerFolders(path, host);
+    int flags = O_RDONLY;
+    const char* stdioMode = "rb";
+    if (mode == Mode::Append) {
+        flags = O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW;
+        stdioMode = "ab";
+    } else if (mode == Mode::CreateNew) {
+        flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW;
+        stdioMode = "wb";
     }
-    if (file_) {
-        // A folder opens fine with fopen on Linux; the engine means regular files only.
-        struct stat info;
-        if (::fstat(::fileno(file_), &info) != 0 || !S_ISREG(info.st_mode)) Close();
-    }
+    const int fd = OpenRegularFile(host, flags, !writes);
+    if (fd < 0) return false;
+    file_ = ::fdopen(fd, stdioMode);
+    if (!file_) ::close(fd);
     return file_ != nullptr;
 }
 
@@ -435,73 +441,238 @@ bool HostFile::Close() {
     return ok;
 }
 
-bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes) {
+bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes, size_t limit) {
     HostFile file;
     if (!file.Open(path, HostFile::Mode::Read)) return false;
     const int64_t size = file.Size();
     if (size < 0) return false;
+    if (static_cast<uint64_t>(size) > limit) {
+        ReportRefusal("File too large, not read: " + ResolvePath(path) + " (" +
+                      std::to_string(size) + " bytes, at most " + std::to_string(limit) + ")");
+        return false;
+    }
     bytes.resize(static_cast<size_t>(size));
     return file.Read(bytes.data(), bytes.size()) == bytes.size();
 }
 
 namespace {
+
 int lastSaveErrno = 0;
+std::string lastSaveRefusal; // a reason no error number names
 
-bool SyncFolder(const std::string& folder) {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
-    if (fd < 0) return false;
-    const bool ok = ::fsync(fd) == 0;
-    ::close(fd);
-    return ok;
-}
-
-bool FailSave(const std::string& temporary) {
-    lastSaveErrno = errno;
-    std::remove(temporary.c_str());
+bool FailSave(int error) {
+    lastSaveErrno = error;
     return false;
 }
-} // namespace
 
-bool WriteFileAtomically(const std::string& path, const void* data, size_t size) {
-    const std::string host = ResolvePathForWriting(path);
-    ForgetListings(host);
+bool RefuseSave(const char* reason) {
+    lastSaveRefusal = reason;
+    return false;
+}
+
+constexpr size_t kTemporaryRandomLength = 8;
+constexpr char kTemporaryAlphabet[] =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+// Attempts at a fresh name before giving up (each clash is a one-in-2^47 chance).
+constexpr int kTemporaryAttempts = 16;
+// A pipe whose reader stops reading for this long ends the save.
+constexpr int kWriteThroughWaitMs = 10000;
+
+std::string NewTemporaryName() {
+    uint8_t random[kTemporaryRandomLength];
+    if (::getrandom(random, sizeof random, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof random)) {
+        // Uniqueness is what matters here, not secrecy: the exclusive open refuses a clash.
+        static uint64_t counter = 0;
+        uint64_t seed = (static_cast<uint64_t>(::getpid()) << 32) ^ ++counter ^
+                        static_cast<uint64_t>(std::time(nullptr));
+        for (uint8_t& byte : random) {
+            seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+            byte = static_cast<uint8_t>(seed >> 56);
+        }
+    }
+    std::string name = kTemporaryPrefix;
+    for (const uint8_t byte : random)
+        name += kTemporaryAlphabet[byte % (sizeof kTemporaryAlphabet - 1)];
+    return name + kTemporarySuffix;
+}
+
+// A folder held open for one save: the temporary, the rename and the sync all name their files
+// relative to it, so they happen in one folder whatever happens to its path meanwhile.
+class SaveFolder {
+  public:
+    explicit SaveFolder(const std::string& folder)
+        : fd_(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {}
+    ~SaveFolder() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    SaveFolder(const SaveFolder&) = delete;
+    SaveFolder& operator=(const SaveFolder&) = delete;
+    int Fd() const { return fd_; }
+
+  private:
+    int fd_;
+};
+
+struct HostName {
+    std::string folder;
+    std::string name;
+};
+
+HostName SplitHostPath(const std::string& host) {
     const size_t slash = host.find_last_of('/');
-    const std::string folder =
-        slash == std::string::npos ? "." : slash == 0 ? "/" : host.substr(0, slash);
-    if (slash != std::string::npos && slash > 0 && !CreateDirectory(folder)) {
-        lastSaveErrno = errno;
-        return false;
-    }
-    const std::string temporary = host + kTemporarySuffix;
-    std::FILE* file = std::fopen(temporary.c_str(), "wb");
-    if (!file) {
-        lastSaveErrno = errno;
-        return false;
-    }
-    bool ok = size == 0 || std::fwrite(data, 1, size, file) == size;
-    ok = ok && std::fflush(file) == 0;
-    ok = ok && ::fsync(::fileno(file)) == 0;
-    const int writeErrno = errno;
-    ok = std::fclose(file) == 0 && ok;
-    if (!ok) {
-        errno = writeErrno;
-        return FailSave(temporary);
-    }
-    if (std::rename(temporary.c_str(), host.c_str()) != 0) return FailSave(temporary);
-    // The rename is only durable once the folder's own entry list is on disk.
-    if (!SyncFolder(folder)) {
-        lastSaveErrno = errno;
-        return false;
+    if (slash == std::string::npos) return {".", host};
+    return {slash == 0 ? "/" : host.substr(0, slash), host.substr(slash + 1)};
+}
+
+bool WriteAll(int fd, const void* data, size_t size) {
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    while (size > 0) {
+        const ssize_t written = ::write(fd, bytes, size);
+        if (written < 0 && errno == EINTR) continue;
+        if (written < 0 && errno == EAGAIN) {
+            pollfd ready{fd, POLLOUT, 0};
+            const int polled = ::poll(&ready, 1, kWriteThroughWaitMs);
+            if (polled == 0) errno = ETIMEDOUT;
+            if (polled <= 0) return false;
+            continue;
+        }
+        if (written <= 0) return false;
+        bytes += written;
+        size -= static_cast<size_t>(written);
     }
     return true;
 }
 
+// A device or a pipe takes the bytes as they are: there is nothing to rename over, and
+// replacing it by a regular file would destroy what the name stands for (/dev/null, a pipe to
+// another program). The open does not wait for a pipe's reader; a pipe nobody reads fails.
+bool WriteThrough(const std::string& host, const struct stat& expected, bool followLink,
+                  const void* data, size_t size) {
+    const int flags = O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (followLink ? 0 : O_NOFOLLOW);
+    const int fd = ::open(host.c_str(), flags);
+    if (fd < 0) return errno == ENXIO ? RefuseSave("nobody reads the pipe") : FailSave(errno);
+    struct stat info;
+    if (::fstat(fd, &info) != 0 || info.st_dev != expected.st_dev ||
+        info.st_ino != expected.st_ino) {
+        ::close(fd);
+        return RefuseSave("the file changed during the save");
+    }
+    const bool ok = WriteAll(fd, data, size);
+    const int error = errno;
+    ::close(fd);
+    return ok || FailSave(error);
+}
+
+// Read-only by its mode bits (so even a process that may write anything refuses it), or not
+// writable by this user.
+bool IsReadOnly(const struct stat& info, int folder, const std::string& name) {
+    constexpr mode_t kAnyWrite = S_IWUSR | S_IWGRP | S_IWOTH;
+    if ((info.st_mode & kAnyWrite) == 0) return true;
+    return ::faccessat(folder, name.c_str(), W_OK, AT_EACCESS) != 0 && errno == EACCES;
+}
+
+// The temporary takes the old file's mode and owner before it takes its name, so the file is
+// never readable by more people than before, not even for a moment.
+bool ReplaceFile(const SaveFolder& folder, const std::string& name, const struct stat* old,
+                 const void* data, size_t size) {
+    constexpr mode_t kPrivateMode = 0600;
+    constexpr mode_t kModeBits = 07777;
+    std::string temporary;
+    int fd = -1;
+    for (int attempt = 0; attempt < kTemporaryAttempts && fd < 0; ++attempt) {
+        temporary = NewTemporaryName();
+        fd = ::openat(folder.Fd(), temporary.c_str(),
+                      O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                      old ? kPrivateMode : kNewFileMode);
+        if (fd < 0 && errno != EEXIST) break;
+    }
+    if (fd < 0) return FailSave(errno);
+    bool ok = WriteAll(fd, data, size);
+    if (ok && old) {
+        if ((old->st_uid != ::geteuid() || old->st_gid != ::getegid()) &&
+            ::fchown(fd, old->st_uid, old->st_gid) != 0) {
+            // Only a process with the right may give a file away; for others it becomes theirs.
+        }
+        ok = ::fchmod(fd, old->st_mode & kModeBits) == 0;
+    }
+    ok = ok && ::fsync(fd) == 0;
+    int error = errno;
+    ok = ::close(fd) == 0 && ok;
+    if (ok && ::renameat(folder.Fd(), temporary.c_str(), folder.Fd(), name.c_str()) != 0) {
+        ok = false;
+        error = errno;
+    }
+    if (!ok) {
+        ::unlinkat(folder.Fd(), temporary.c_str(), 0);
+        return FailSave(error);
+    }
+    // The rename is only durable once the folder's own entry list is on disk.
+    return ::fsync(folder.Fd()) == 0 || FailSave(errno);
+}
+
+// A link is followed when the user made it, or when the system did in a folder only the system
+// may change (/dev/stdout): nobody else can have planted either.
+bool MayFollowLink(const struct stat& link, const SaveFolder& folder) {
+    if (link.st_uid == ::geteuid()) return true;
+    struct stat info;
+    return link.st_uid == 0 && ::fstat(folder.Fd(), &info) == 0 && info.st_uid == 0 &&
+           (info.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
+// Saves into the file `host` names; `viaLink` when `host` is the file a link named.
+bool SaveInto(const std::string& host, bool viaLink, const void* data, size_t size) {
+    const HostName target = SplitHostPath(host);
+    if (target.name.empty()) return FailSave(EISDIR);
+    const SaveFolder folder(target.folder);
+    if (folder.Fd() < 0) return FailSave(errno);
+    struct stat info;
+    if (::fstatat(folder.Fd(), target.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (errno != ENOENT) return FailSave(errno);
+        return ReplaceFile(folder, target.name, nullptr, data, size);
+    }
+    if (S_ISLNK(info.st_mode)) {
+        // A link planted under the target's name must not send the save elsewhere; a link of the
+        // user's own is followed once, and what it names is saved as if named directly.
+        if (viaLink) return RefuseSave("the link changed during the save");
+        if (!MayFollowLink(info, folder)) return RefuseSave("the file is a link another user made");
+        struct stat named;
+        if (::stat(host.c_str(), &named) != 0)
+            return errno == ENOENT ? RefuseSave("the link names no file") : FailSave(errno);
+        if (S_ISCHR(named.st_mode) || S_ISFIFO(named.st_mode))
+            return WriteThrough(host, named, true, data, size);
+        char real[PATH_MAX];
+        if (!::realpath(host.c_str(), real)) return FailSave(errno);
+        return SaveInto(real, true, data, size);
+    }
+    if (S_ISDIR(info.st_mode)) return FailSave(EISDIR);
+    if (S_ISCHR(info.st_mode) || S_ISFIFO(info.st_mode))
+        return WriteThrough(host, info, false, data, size);
+    if (!S_ISREG(info.st_mode)) return RefuseSave("not a regular file");
+    if (IsReadOnly(info, folder.Fd(), target.name)) return RefuseSave("the file is read-only");
+    return ReplaceFile(folder, target.name, &info, data, size);
+}
+
+} // namespace
+
+bool WriteFileAtomically(const std::string& path, const void* data, size_t size) {
+    lastSaveErrno = 0;
+    lastSaveRefusal.clear();
+    const std::string host = ResolvePathForWriting(path);
+    ForgetListings(host);
+    const std::string folder = SplitHostPath(host).folder;
+    if (folder != "." && folder != "/" && !CreateDirectory(folder)) return FailSave(errno);
+    return SaveInto(host, false, data, size);
+}
+
 std::string LastSaveFailure() {
+    if (!lastSaveRefusal.empty()) return lastSaveRefusal;
     switch (lastSaveErrno) {
     case ENOSPC:
         return "disk full";
     case EDQUOT:
         return "disk quota exceeded";
+    case EFBIG:
+        return "the file is too large to write";
     case EROFS:
         return "the disk is read-only";
     case EACCES:
@@ -509,21 +680,40 @@ std::string LastSaveFailure() {
         return "access denied";
     case EISDIR:
         return "a folder has the file's name";
+    case ETIMEDOUT:
+        return "the pipe's reader stopped reading";
     default:
         return std::strerror(lastSaveErrno);
     }
 }
 
-int RemoveLeftoverTemporaries(const std::string& folder) {
+bool IsSaveTemporaryName(const std::string& name) {
+    const std::string prefix = kTemporaryPrefix;
     const std::string suffix = kTemporarySuffix;
+    if (name.size() != prefix.size() + kTemporaryRandomLength + suffix.size() ||
+        name.compare(0, prefix.size(), prefix) != 0 ||
+        name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
+        return false;
+    const std::string middle = name.substr(prefix.size(), kTemporaryRandomLength);
+    return middle.find_first_not_of(kTemporaryAlphabet) == std::string::npos;
+}
+
+int RemoveLeftoverTemporaries(const std::string& folder) {
+    // Far longer than any save takes, so a temporary the other program is writing stays.
+    constexpr time_t kLeftoverAgeSeconds = 5 * 60;
+    const time_t now = std::time(nullptr);
     int removed = 0;
     for (const DirectoryEntry& entry : ListDirectory(folder)) {
-        const std::string& name = entry.name;
-        if (entry.isDirectory || name.size() <= suffix.size() ||
-            ::strcasecmp(name.c_str() + name.size() - suffix.size(), suffix.c_str()) != 0)
-            continue;
+        if (entry.isDirectory || !IsSaveTemporaryName(entry.name)) continue;
         // Through the engine path, so a leftover in the player folder goes too.
-        if (DeleteFile(folder.empty() ? name : folder + "/" + name)) ++removed;
+        const std::string host =
+            ResolvePathForWriting(folder.empty() ? entry.name : folder + "/" + entry.name);
+        struct stat info;
+        if (::lstat(host.c_str(), &info) != 0 || !S_ISREG(info.st_mode) ||
+            now - info.st_mtime < kLeftoverAgeSeconds)
+            continue;
+        ForgetListings(host);
+        if (::unlink(host.c_str()) == 0) ++removed;
     }
     return removed;
 }

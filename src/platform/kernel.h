@@ -38,8 +38,6 @@ bool FileExists(const std::string& path);      // a regular file
 bool DirectoryExists(const std::string& path);
 bool DeleteFile(const std::string& path);      // false when it did not exist or could not go
 bool CreateDirectory(const std::string& path); // true when it exists afterwards
-// Replaces `to` by `from` in one step (the atomic last step of a safe save).
-bool MoveFileReplacing(const std::string& from, const std::string& to);
 std::string GetCurrentDirectory();
 bool SetCurrentDirectory(const std::string& path);
 // The folder that holds the program's files: the executable's own folder, or, for an installed
@@ -55,10 +53,17 @@ struct DirectoryEntry {
 // name (ignoring letter case).
 std::vector<DirectoryEntry> ListDirectory(const std::string& path);
 
-// A file opened through the resolver; closes itself.
+// Where the file readers report a file they refuse to read (not a regular file, larger than the
+// reader takes), one line naming it; nowhere until a reporter is set. The log sets itself here.
+void SetFileRefusalReporter(void (*report)(const std::string& line));
+
+// A file opened through the resolver; closes itself. Every open refuses anything but a regular
+// file, and none waits: a FIFO or a device where a file belongs is refused at once.
 class HostFile {
   public:
-    enum class Mode { Read, ReadWrite, ReadWriteCreate, CreateTruncate, Append };
+    // Read: an existing file. Append: writes go to the end, and a missing file is created.
+    // CreateNew: a file that does not exist yet. The two writing modes never follow a link.
+    enum class Mode { Read, Append, CreateNew };
     HostFile() = default;
     ~HostFile() { Close(); }
     HostFile(const HostFile&) = delete;
@@ -78,17 +83,29 @@ class HostFile {
     std::FILE* file_ = nullptr;
 };
 
-// Whole-file helpers.
-bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes);
-// Writes a temporary file beside `path` and renames it over `path`, creating missing folders,
-// so an interrupted save never destroys the file that was there. The folder is synced after the
-// rename, so a power cut cannot take the new name back either.
+// The most any reader holds of one file in memory.
+constexpr size_t kMaxWholeFileSize = size_t{64} << 20;
+// Reads a whole regular file; a file larger than `limit` is refused (and reported) unread.
+bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes,
+                   size_t limit = kMaxWholeFileSize);
+// Replaces `path` by the bytes in one step, creating missing folders, so an interrupted save
+// never destroys the file that was there: the bytes go to a fresh temporary in the same folder
+// (created exclusively, never through a link), which is synced and renamed over `path`, and the
+// folder is synced. The new file keeps the old one's mode and, where the process may set it,
+// its owner. A read-only file is refused. A link the user made (or the system, in a folder only
+// the system may change) is followed once and the file it names is replaced beside itself; a
+// link anyone else made is refused. A device or a pipe is written to as it is, never replaced;
+// anything else that is not a regular file is refused.
 bool WriteFileAtomically(const std::string& path, const void* data, size_t size);
 // Why the last failed WriteFileAtomically failed, in words a player understands ("disk full").
 std::string LastSaveFailure();
-// The suffix of the temporary file a save writes beside its target.
+// A save's temporary is named kTemporaryPrefix, eight letters or digits, kTemporarySuffix: short
+// whatever the target's name, and a name no file of the programs' own takes.
+constexpr const char* kTemporaryPrefix = ".pellorin-save-";
 constexpr const char* kTemporarySuffix = ".tmp";
-// Removes the temporaries an interrupted save left in `folder`; returns how many went.
+bool IsSaveTemporaryName(const std::string& name);
+// Removes the temporaries interrupted saves left in `folder` (older than a few minutes, so a save
+// still under way in the other program keeps its own); returns how many went.
 int RemoveLeftoverTemporaries(const std::string& folder);
 // Writes one line to the standard error stream.
 void WriteErrorLine(const std::string& line);

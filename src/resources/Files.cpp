@@ -234,7 +234,8 @@ ResourceReadStatus ReadResource(const std::string& name, ResourceData& out) {
     if (!IsSafeResourceName(name)) return ResourceReadStatus::NotFound;
     out.kind = ResourceKindOf(name);
     if (FileExists(name)) {
-        if (!ReadWholeFile(name, out.bytes)) throw EInOutError("Cannot read resource", name);
+        if (!ReadWholeFile(name, out.bytes, kPackMaxUnpackedSize))
+            throw EInOutError("Cannot read resource", name);
         return ResourceReadStatus::Ok;
     }
     const int index = OpenResourceEntry(name);

@@ -74,8 +74,9 @@ constexpr uint8_t kPackFirstUncheckedMethod = 10;
 constexpr uint32_t kPackImageKey = 0x6D2B79F5;
 constexpr uint32_t kPackSoundKey = 0;
 
-// Entries larger than this are refused before anything is allocated: no resource of the
-// programs comes near it, and a lying size field must not make the reader allocate gigabytes.
+// Entries and loose resource files larger than this are refused before anything is allocated:
+// no resource of the programs comes near it, and a lying size field must not make the reader
+// allocate gigabytes.
 constexpr uint32_t kPackMaxUnpackedSize = 64u << 20;
 // GetData's buffers have this many bytes after the unpacked data; they are zero.
 constexpr size_t kPackSpareBytes = 4;

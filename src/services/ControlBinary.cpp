@@ -184,17 +184,17 @@ struct BinaryLoad {
     ByteReader& in;
 };
 
-bool ReadSectionBody(BinaryLoad& load, TSection& section, const std::string& prefix, int depth);
+bool ReadSectionBody(BinaryLoad& load, TSection& section, const TStrHashKey* path, int depth);
 
-void AddNamed(BinaryLoad& load, TSection& section, const std::string& prefix,
-              std::unique_ptr<TNamedValue> value) {
-    const std::string name = value->Name;
+const TStrHashKey* AddNamed(BinaryLoad& load, TSection& section, const TStrHashKey* path,
+                            std::unique_ptr<TNamedValue> value) {
+    const std::string& name = value->Name;
     TObject* item = section.Append(std::move(value));
-    load.file.Register(prefix + "\\" + name, item);
+    return load.file.Register(path, name, item);
 }
 
-// One record into `section`; false on malformed bytes.
-bool ReadRecord(BinaryLoad& load, TSection& section, const std::string& prefix, int depth) {
+// One record into `section`, whose items' paths hang from `path`; false on malformed bytes.
+bool ReadRecord(BinaryLoad& load, TSection& section, const TStrHashKey* path, int depth) {
     ByteReader& in = load.in;
     in.U16(); // the length field: records are parsed in sequence without it
     const uint8_t type = in.U8();
@@ -227,37 +227,37 @@ bool ReadRecord(BinaryLoad& load, TSection& section, const std::string& prefix, 
     case kIntegerRecord: {
         const int32_t value = static_cast<int32_t>(in.U32());
         if (in.Failed()) return false;
-        AddNamed(load, section, prefix, std::make_unique<TIntValue>(name, value));
+        AddNamed(load, section, path, std::make_unique<TIntValue>(name, value));
         return true;
     }
     case kBooleanRecord: {
         const bool value = in.U8() != 0;
         if (in.Failed()) return false;
-        AddNamed(load, section, prefix, std::make_unique<TBoolValue>(name, value));
+        AddNamed(load, section, path, std::make_unique<TBoolValue>(name, value));
         return true;
     }
     case kRealRecord: {
         const double value = in.F64();
         if (in.Failed()) return false;
-        AddNamed(load, section, prefix, std::make_unique<TRealValue>(name, value));
+        AddNamed(load, section, path, std::make_unique<TRealValue>(name, value));
         return true;
     }
     case kStringRecord: {
         const std::string value = in.Str();
         if (in.Failed()) return false;
-        AddNamed(load, section, prefix, std::make_unique<TStringValue>(name, value));
+        AddNamed(load, section, path, std::make_unique<TStringValue>(name, value));
         return true;
     }
     case kArrayRecord: {
         const uint32_t count = in.U32();
         // Every element takes at least its length field: a larger count cannot be real.
         if (in.Failed() || count > in.Remaining() / kStringLengthSize) return false;
+        // Elements are added as they are read: storage follows what the bytes hold, not the count.
         auto array = std::make_unique<TArrayValue>(name);
-        array->SetCount(static_cast<int32_t>(count));
-        for (uint32_t e = 0; e < count; ++e)
-            array->SetItem(static_cast<int32_t>(e), in.Str());
+        for (uint32_t e = 0; e < count && !in.Failed(); ++e)
+            array->Append(in.Str());
         if (in.Failed()) return false;
-        AddNamed(load, section, prefix, std::move(array));
+        AddNamed(load, section, path, std::move(array));
         return true;
     }
     case kSectionRecord: {
@@ -265,21 +265,21 @@ bool ReadRecord(BinaryLoad& load, TSection& section, const std::string& prefix, 
         auto owned = std::make_unique<TSection>(name);
         TSection* nested = owned.get();
         nested->Parent = &section;
-        AddNamed(load, section, prefix, std::move(owned));
-        return ReadSectionBody(load, *nested, prefix + "\\" + name, depth + 1);
+        const TStrHashKey* nestedPath = AddNamed(load, section, path, std::move(owned));
+        return ReadSectionBody(load, *nested, nestedPath, depth + 1);
     }
     default:
         return false; // not a record this form has
     }
 }
 
-bool ReadSectionBody(BinaryLoad& load, TSection& section, const std::string& prefix, int depth) {
+bool ReadSectionBody(BinaryLoad& load, TSection& section, const TStrHashKey* path, int depth) {
     const uint32_t count = load.in.U32();
-    // Every record takes at least its header: a larger count cannot be real.
+    // Every record takes at least its header: a larger count cannot be real. Nothing is set
+    // aside for the count either: each of many nested sections could claim the rest of the file.
     if (load.in.Failed() || count > load.in.Remaining() / kRecordHeaderSize) return false;
-    section.Items.reserve(section.Items.size() + count);
     for (uint32_t i = 0; i < count; ++i)
-        if (!ReadRecord(load, section, prefix, depth)) return false;
+        if (!ReadRecord(load, section, path, depth)) return false;
     return true;
 }
 
@@ -336,5 +336,5 @@ bool LoadControlBinary(TControlFile& file, const uint8_t* data, size_t size) {
     DecodeWords(body.data(), body.size(), InvertKeyMatrix(MatrixFor(key)));
     ByteReader in(body.data(), body.size());
     BinaryLoad load{file, in};
-    return ReadSectionBody(load, *file.Root, file.PathPrefix() + ":", 0);
+    return ReadSectionBody(load, *file.Root, file.PrefixKey(), 0);
 }

@@ -1,9 +1,10 @@
 // The table of open control files: opening (shared by full path), saving in either form,
 // and closing by reference count, with files that only keep each other alive through
 // include cycles let go together.
+#include <algorithm>
 #include <array>
 #include <cstring>
-#include <set>
+#include <new>
 
 #include "platform/kernel.h"
 #include "services/ControlBinary.h"
@@ -15,8 +16,14 @@ std::string ControlFileName;
 
 namespace {
 
+// The words SetControlFileError was given, and the error they belong to: callers clear
+// ControlFileError themselves, and words of an older error must not describe a newer one.
+int32_t DetailedError = kControlFileOk;
+std::string ErrorDetail;
+
 // Bigger files are refused rather than read.
 constexpr size_t kMaxControlFileSize = 8u << 20;
+constexpr const char* kNoMemoryDetail = "not enough memory to hold it";
 
 // Plain pointers: the table must not run destructors at process exit, when the files'
 // include directives would reach back into a table already being torn down.
@@ -89,35 +96,39 @@ IncludeCounts CountIncludeReferences() {
 // A file stays while some reference from outside the include graph (a handle, or a loader
 // still filling it) reaches it, directly or through includes. Everything else goes, and the
 // references its includes held on surviving files are given back.
+// Nothing here allocates: it runs when memory has run out, to give back a part-loaded tree.
 void ReleaseUnreachableFiles() {
     while (true) {
         const IncludeCounts includeRefs = CountIncludeReferences();
 
-        std::array<bool, kControlFileSlots + 1> reached{};
-        std::vector<int> pending;
+        std::array<bool, kControlFileSlots + 1> queued{};
+        std::array<int, kControlFileSlots> pending{};
+        size_t waiting = 0;
+        auto queue = [&](int h) {
+            if (queued[h]) return;
+            queued[h] = true;
+            pending[waiting++] = h;
+        };
         for (int h = 1; h <= kControlFileSlots; ++h)
-            if (Slots[h] && Slots[h]->RefCount > includeRefs[h]) pending.push_back(h);
-        while (!pending.empty()) {
-            const int h = pending.back();
-            pending.pop_back();
-            if (reached[h]) continue;
-            reached[h] = true;
-            ForEachInclude(*Slots[h]->Root, [&](TIncludeCommand& include) {
+            if (Slots[h] && Slots[h]->RefCount > includeRefs[h]) queue(h);
+        while (waiting > 0) {
+            ForEachInclude(*Slots[pending[--waiting]]->Root, [&](TIncludeCommand& include) {
                 if (ValidHandle(include.FileHandle) && Slots[include.FileHandle])
-                    pending.push_back(include.FileHandle);
+                    queue(include.FileHandle);
             });
         }
 
-        std::vector<std::unique_ptr<TControlFile>> unreached;
+        std::array<std::unique_ptr<TControlFile>, kControlFileSlots> unreached;
+        size_t count = 0;
         for (int h = 1; h <= kControlFileSlots; ++h) {
-            if (Slots[h] && !reached[h]) {
-                unreached.emplace_back(Slots[h]);
+            if (Slots[h] && !queued[h]) {
+                unreached[count++].reset(Slots[h]);
                 Slots[h] = nullptr;
             }
         }
-        if (unreached.empty()) return;
-        for (auto& file : unreached) {
-            ForEachInclude(*file->Root, [&](TIncludeCommand& include) {
+        if (count == 0) return;
+        for (size_t n = 0; n < count; ++n) {
+            ForEachInclude(*unreached[n]->Root, [&](TIncludeCommand& include) {
                 if (ValidHandle(include.FileHandle) && Slots[include.FileHandle])
                     --Slots[include.FileHandle]->RefCount;
                 include.Detach();
@@ -127,18 +138,46 @@ void ReleaseUnreachableFiles() {
     }
 }
 
-bool SaveOne(TControlFile& file, uint8_t mode, std::set<const TControlFile*>& saved) {
-    if (!saved.insert(&file).second) return true; // include cycles save each file once
-    const uint8_t form = mode == kSaveInOwnForm ? file.Mode : mode;
-    bool ok = SaveControlFileAs(file, form, file.FileName);
+// The file and every file it includes, directly or not, each once.
+void CollectIncluded(TControlFile& file, std::vector<TControlFile*>& files) {
+    if (std::find(files.begin(), files.end(), &file) != files.end()) return;
+    files.push_back(&file);
     ForEachInclude(*file.Root, [&](TIncludeCommand& include) {
-        if (include.IncludedFile && !SaveOne(*include.IncludedFile, kSaveInOwnForm, saved))
-            ok = false;
+        if (include.IncludedFile) CollectIncluded(*include.IncludedFile, files);
     });
-    return ok;
+}
+
+std::string FolderOf(const std::string& fullName) {
+    return fullName.substr(0, fullName.find_last_of('/'));
+}
+
+// Below `folder`, at any depth; both are full paths as ExpandFileName makes them.
+bool LiesIn(const std::string& fullName, const std::string& folder) {
+    return fullName.size() > folder.size() + 1 && fullName.compare(0, folder.size(), folder) == 0 &&
+           fullName[folder.size()] == '/';
+}
+
+bool EncodeInForm(const TControlFile& file, uint8_t form, std::vector<uint8_t>& bytes) {
+    if (form == kBinaryForm) return EncodeControlBinary(file, DrawBinaryKey(), bytes);
+    std::string text;
+    if (!FormatControlText(file, text)) return false;
+    bytes.assign(text.begin(), text.end());
+    return true;
 }
 
 } // namespace
+
+void SetControlFileError(int32_t error, std::string detail) {
+    ControlFileError = error;
+    DetailedError = error;
+    ErrorDetail = std::move(detail);
+}
+
+std::string DescribeControlFileError() {
+    std::string text = "error " + std::to_string(ControlFileError);
+    if (ControlFileError == DetailedError && !ErrorDetail.empty()) text += ": " + ErrorDetail;
+    return text;
+}
 
 TControlFile* ControlFileAt(int handle) { return ValidHandle(handle) ? Slots[handle] : nullptr; }
 
@@ -165,12 +204,25 @@ int LoadControlFileFromBytes(const std::string& fileName, const uint8_t* data, s
     Slots[handle] = new TControlFile(form, fullName);
     Slots[handle]->RefCount = 1;
     TControlFile& file = *Slots[handle];
-    const bool loaded = form == kBinaryForm ? LoadControlBinary(file, data, size)
-                                            : LoadControlText(file, data, size);
-    if (loaded) return handle;
-    ControlFileError = kControlFileUnreadable;
+    bool outOfMemory = false;
+    try {
+        const bool loaded = form == kBinaryForm ? LoadControlBinary(file, data, size)
+                                                : LoadControlText(file, data, size);
+        if (loaded) {
+            file.SavedDigest = ContentDigest(*file.Root);
+            return handle;
+        }
+    } catch (const std::bad_alloc&) {
+        outOfMemory = true;
+    }
+    // The part-loaded tree goes first: the error's words take memory too.
     --file.RefCount;
     ReleaseUnreachableFiles();
+    if (outOfMemory) {
+        SetControlFileError(kControlFileNoMemory, kNoMemoryDetail);
+    } else {
+        ControlFileError = kControlFileUnreadable;
+    }
     return 0;
 }
 
@@ -189,7 +241,12 @@ int OpenControlFile(const std::string& fileName) {
         ControlFileError = kControlFileUnreadable;
         return 0;
     }
-    bytes.resize(static_cast<size_t>(size));
+    try {
+        bytes.resize(static_cast<size_t>(size));
+    } catch (const std::bad_alloc&) {
+        SetControlFileError(kControlFileNoMemory, kNoMemoryDetail);
+        return 0;
+    }
     if (input.Read(bytes.data(), bytes.size()) != bytes.size()) {
         ControlFileError = kControlFileUnreadable;
         return 0;
@@ -199,10 +256,44 @@ int OpenControlFile(const std::string& fileName) {
 }
 
 bool SaveControlFile(int handle, uint8_t mode) {
-    TControlFile* file = ControlFileAt(handle);
-    if (!file) return true;
-    std::set<const TControlFile*> saved;
-    return SaveOne(*file, mode, saved);
+    TControlFile* named = ControlFileAt(handle);
+    if (!named) return true;
+    std::vector<TControlFile*> files;
+    CollectIncluded(*named, files);
+    const std::string folder = FolderOf(named->FileName);
+
+    // Every file is encoded before any is written, so a file that cannot be saved stops the
+    // save before it has touched anything.
+    struct Pending {
+        TControlFile* file;
+        std::vector<uint8_t> bytes;
+        uint64_t digest;
+    };
+    std::vector<Pending> pending;
+    for (TControlFile* file : files) {
+        const bool formAsked = file == named && mode != kSaveInOwnForm;
+        const uint64_t digest = ContentDigest(*file->Root);
+        if (!formAsked && digest == file->SavedDigest) continue;
+        if (file != named && !LiesIn(file->FileName, folder)) {
+            SetControlFileError(kControlFileOutsideFolder,
+                                file->FileName + " lies outside the folder of " +
+                                    named->FileName + ": it is read but never written");
+            return false;
+        }
+        Pending write{file, {}, digest};
+        if (!EncodeInForm(*file, formAsked ? mode : file->Mode, write.bytes)) return false;
+        pending.push_back(std::move(write));
+    }
+    bool ok = true;
+    for (Pending& write : pending) {
+        if (WriteFileAtomically(write.file->FileName, write.bytes.data(), write.bytes.size())) {
+            write.file->SavedDigest = write.digest;
+        } else {
+            SetControlFileError(kControlFileNotWritten, LastSaveFailure());
+            ok = false;
+        }
+    }
+    return ok;
 }
 
 void CloseControlFile(int handle) {
@@ -216,14 +307,9 @@ void CloseControlFile(int handle) {
 
 bool SaveControlFileAs(const TControlFile& file, uint8_t form, const std::string& path) {
     std::vector<uint8_t> bytes;
-    if (form == kBinaryForm) {
-        if (!EncodeControlBinary(file, DrawBinaryKey(), bytes)) return false;
-    } else {
-        const std::string text = FormatControlText(file);
-        bytes.assign(text.begin(), text.end());
-    }
+    if (!EncodeInForm(file, form, bytes)) return false;
     if (!WriteFileAtomically(path, bytes.data(), bytes.size())) {
-        ControlFileError = kControlFileNotWritten;
+        SetControlFileError(kControlFileNotWritten, LastSaveFailure());
         return false;
     }
     return true;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -112,22 +113,34 @@ class TControlFile : public TObject {
     TControlFile(const TControlFile&) = delete;
     TControlFile& operator=(const TControlFile&) = delete;
 
-    // Appends the upper-cased path to the path table and returns its slot, which never moves.
-    const std::string* AddName(const std::string& path);
-    // Path table slot n, 0 <= n < NameCount.
-    const std::string& NameAt(int32_t n) const;
-    // AddName plus the index entry for `item`.
-    void Register(const std::string& path, TObject* item);
+    // Appends the path `parent` + "\" + `name`, upper-cased, to the path table and returns its
+    // key, which never moves. Only the name is stored: the path shares its parent's key.
+    const TStrHashKey* AddName(const TStrHashKey* parent, const std::string& name);
+    // AddName plus the index entry for `item`; the key is the parent of the item's own items.
+    const TStrHashKey* Register(const TStrHashKey* parent, const std::string& name, TObject* item);
+    // Path table entry n, 0 <= n < NameCount.
+    const TStrHashKey& KeyAt(int32_t n) const;
+    // The whole path of entry n.
+    std::string NameAt(int32_t n) const;
     // The file's name without folders, upper-cased: the first part of each of its paths.
     std::string PathPrefix() const;
+    // The prefix and its colon ("SETUP.CFG:"), the parent of the paths of the root's items.
+    const TStrHashKey* PrefixKey() const { return &Prefix; }
 
     uint8_t Mode;
     std::string FileName;
     int32_t RefCount = 0;
     std::unique_ptr<TSection> Root;
+    // ContentDigest of the tree as it was last read or written: a save skips a file whose
+    // tree still has it.
+    uint64_t SavedDigest = 0;
     TStrHash Index;
     int32_t NameCount = 0;
-    std::vector<StringArr> NameBlocks;
+    // A deque: keys keep their addresses as the table grows, because the index holds them.
+    std::deque<TStrHashKey> Names;
+
+  private:
+    const TStrHashKey Prefix;
 };
 
 // An include directive: holds one reference to the file it names while it exists.
@@ -146,6 +159,9 @@ class TIncludeCommand : public TObject {
     int FileHandle = 0;
 };
 
+// A 64-bit hash of everything a section holds, nested items and values in the clear included:
+// two trees with the same digest hold the same.
+uint64_t ContentDigest(const TSection& section);
 // Enters every path of `included` into `into`'s index, pointing at the included objects.
 void MergeIncludedPaths(TControlFile& into, TControlFile& included);
 // ASCII upper case, as paths and names are compared.

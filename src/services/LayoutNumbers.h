@@ -2,10 +2,14 @@
 // any white space, with the rest of a record's line free for a comment.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
+
+// A layout file larger than this is refused unread (the shipped ones hold a few hundred bytes).
+constexpr size_t kMaxLayoutFileSize = 64 << 10;
 
 class LayoutNumbers {
   public:

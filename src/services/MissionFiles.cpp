@@ -3,6 +3,7 @@
 #include "services/MissionFiles.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <stdexcept>
 
@@ -22,6 +23,9 @@ constexpr size_t kMaxMissionNameLength = kShortStringMax - kExtensionLength;
 // Files whose names start like this are kept out of the list.
 constexpr const char* kHiddenPrefixes[] = {"LEVELS", "CUSTOM"};
 constexpr size_t kHiddenPrefixLength = 6;
+// Where level 1 starts in the file: a level the file holds begins here or later and is whole.
+constexpr size_t kFirstLevelOffset =
+    offsetof(tMissionFile, store) + offsetof(tMissionLevels, levels);
 
 void CheckIndex(int value, int last, const char* what) {
     if (value < 1 || value > last) throw std::out_of_range(what);
@@ -30,12 +34,6 @@ void CheckIndex(int value, int last, const char* what) {
 bool EndsWithMapExtension(const std::string& fileName) {
     return fileName.size() >= kExtensionLength &&
            UpperCaseName(fileName.substr(fileName.size() - kExtensionLength)) == ".MAP";
-}
-
-bool HasHiddenPrefix(const std::string& upperName) {
-    const std::string head = upperName.substr(0, kHiddenPrefixLength);
-    return std::any_of(std::begin(kHiddenPrefixes), std::end(kHiddenPrefixes),
-                       [&](const char* prefix) { return head == prefix; });
 }
 
 // Makes a folder current for its lifetime and always returns to the folder it came from, even
@@ -112,6 +110,12 @@ bool IsValidMissionName(const std::string& name) {
     });
 }
 
+bool IsUnlistedMissionName(const std::string& name) {
+    const std::string head = UpperCaseName(name.substr(0, kHiddenPrefixLength));
+    return std::any_of(std::begin(kHiddenPrefixes), std::end(kHiddenPrefixes),
+                       [&](const char* prefix) { return head == prefix; });
+}
+
 std::string MissionFilePath(const std::string& missionName) {
     return std::string(kMissionFolder) + "\\" + missionName + kMissionExtension;
 }
@@ -132,13 +136,26 @@ void ClampLevelCount(tMissionLevels& store) {
 
 bool ReadMission(const std::string& missionName, tMissionLevels& store, uint8_t* order) {
     const std::string path = MissionFilePath(missionName);
-    if (!IsValidMissionName(missionName) || !FileExists(path)) {
+    if (!IsValidMissionName(missionName) || (!FileExists(path) && !DirectoryExists(path))) {
         store.count = 0;
         return false;
     }
-    if (order != nullptr) ReadBlock(path, order, kMissionOrderOffset, sizeof *order);
-    ReadBlock(path, &store, kMissionStoreOffset, sizeof store);
-    ClampLevelCount(store);
+    // Something stands under the mission's name but holds no levels: that is a mission that
+    // cannot be read, not one that is missing.
+    if (!FileExists(path)) throw EInOutError("Not a file", path);
+    // Read whole before anything is kept, so a read that fails changes nothing. What the file
+    // does not reach stays empty: a short file must never lend another mission's levels.
+    tMissionFile file{};
+    const size_t got = ReadBlock(path, &file, 0, sizeof file);
+    const int32_t held =
+        got < kFirstLevelOffset
+            ? 0
+            : static_cast<int32_t>((got - kFirstLevelOffset) / sizeof(tLevelRecord));
+    ClampLevelCount(file.store);
+    const int32_t count = file.store.count;
+    file.store.count = std::min(count, held);
+    if (order != nullptr && got >= sizeof file.order) *order = file.order;
+    std::memcpy(&store, &file.store, sizeof store);
     return true;
 }
 
@@ -180,7 +197,7 @@ void ScanMissions(tMissionsInfo& list) {
         for (const DirectoryEntry& entry : ListDirectory(".")) {
             if (entry.isDirectory || !EndsWithMapExtension(entry.name)) continue;
             const std::string upper = UpperCaseName(entry.name);
-            if (HasHiddenPrefix(upper)) continue;
+            if (IsUnlistedMissionName(upper)) continue;
             std::string name = upper.substr(0, upper.size() - kExtensionLength);
             if (!IsValidMissionName(name)) continue; // ".map" alone names no mission
             const uint8_t order = ReadOrderByte(entry.name);

@@ -12,12 +12,16 @@ constexpr int kLevelRows = 16;
 constexpr int kLevelCols = 16;
 constexpr int kLevelCells = kLevelRows * kLevelCols;
 
-// Block kinds as far as the file cares: 0 empty, 1..9 ordinary blocks, 10..27 cannons.
+// Block kinds as far as the file cares: 0 empty, 1..9 ordinary blocks, 10..27 cannons. A byte
+// above 27 (a damaged or hand-made file) is no block at all: the game plays it as an empty cell.
 constexpr uint8_t kEmptyKind = 0;
 constexpr uint8_t kFirstCannonKind = 10;
 constexpr uint8_t kMaxBlockKind = 27;
+inline bool IsKnownKind(int kind) {
+    return kind >= kEmptyKind && kind <= kMaxBlockKind;
+}
 inline bool IsCannonKind(int kind) {
-    return kind >= kFirstCannonKind;
+    return kind >= kFirstCannonKind && kind <= kMaxBlockKind;
 }
 
 // The marker byte the editor gives a level it creates.
@@ -95,6 +99,9 @@ CannonPlacement CheckCannonPlacement(const tLevelRecord& level, int row, int col
 // drive colon, no control characters, not "." or "..", short enough for a short string with
 // its extension.
 bool IsValidMissionName(const std::string& name);
+// A name the folder scan leaves out of every list (it starts with LEVELS or CUSTOM, in any
+// letter case): a mission saved under it could never be chosen again.
+bool IsUnlistedMissionName(const std::string& name);
 // "Levels\NAME.map".
 std::string MissionFilePath(const std::string& missionName);
 // ASCII upper case, as mission names are compared and stored.
@@ -104,7 +111,9 @@ std::string UpperCaseName(const std::string& text);
 void ClampLevelCount(tMissionLevels& store);
 // Reads the order byte (when `order` is given) and the store of a mission file. Returns false,
 // with the level count set to 0 and the rest of the store untouched, when there is no such file
-// or the name cannot be a file name. A short file fills the store only as far as it reaches.
+// or the name cannot be a file name. The count is cut to the levels the file holds whole, and
+// whatever lies past the file's end reads as empty cells. Throws EInOutError, changing nothing,
+// when the file cannot be read or a folder stands under its name.
 bool ReadMission(const std::string& missionName, tMissionLevels& store, uint8_t* order = nullptr);
 // Reads the file of CurrentMission into MissionLevels.
 void LoadMissionLevels();

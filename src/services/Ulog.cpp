@@ -32,23 +32,25 @@ std::string EscapeControlCharacters(const std::string& text, bool keepLineEnds) 
     return escaped;
 }
 
-void CreateLog() {
-    // The log stays in the folder the program was started from, even after the program makes
-    // its own folder current: one log per run, where the user looks for it. An installed copy
-    // keeps it with the player's other files.
-    const std::string folder = PlayerFolder().empty() ? GetCurrentDirectory() : PlayerFolder();
-    logPath = folder == "/" ? std::string("/") + kLogName : folder + "/" + kLogName;
+void CreateLog(const std::string& programFolder) {
+    // The log lives with the program's other files, never in the folder the program was started
+    // from; an installed copy keeps it with the player's files.
+    const std::string folder = PlayerFolder().empty() ? programFolder : PlayerFolder();
+    logPath = (folder == "/" ? "" : folder) + "/" + kLogName;
+    // Removed and created afresh, never opened through whatever stands under its name.
     DeleteFile(logPath);
     HostFile file;
-    if (file.Open(logPath, HostFile::Mode::CreateTruncate)) {
-        file.Write(kFirstLine, sizeof kFirstLine - 1);
-        file.Close();
+    if (!file.Open(logPath, HostFile::Mode::CreateNew) ||
+        !file.Write(kFirstLine, sizeof kFirstLine - 1) || !file.Close()) {
+        WriteErrorLine("Can't create the log " + logPath + ": running without a log");
+        logPath.clear();
     }
     LoggingEnabled = true;
+    SetFileRefusalReporter(WriteLog);
 }
 
 void WriteLog(const std::string& line) {
-    if (!LoggingEnabled) return;
+    if (!LoggingEnabled || logPath.empty()) return;
     HostFile file;
     if (!file.Open(logPath, HostFile::Mode::Append)) return;
     std::string text = EscapeControlCharacters(line).substr(0, kMaxLogLine);

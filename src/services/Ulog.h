@@ -5,9 +5,11 @@
 
 extern bool LoggingEnabled;
 
-// Creates "Log.txt" in the current folder with its first line; remembers where it is so
-// later lines reach the same file after the program changes its working folder.
-void CreateLog();
+// Creates "Log.txt" with its first line in the folder the program writes its files to (the
+// player folder when one is set, else `programFolder`), and sends the file readers' refusals
+// there. When the log cannot be created safely the program runs without one, and says so on
+// the standard error stream.
+void CreateLog(const std::string& programFolder);
 // Appends one line (at most 255 characters) when logging is enabled. Never fails loudly:
 // a line that cannot be written is dropped, so logging never changes what the program does.
 void WriteLog(const std::string& line);
@@ -16,5 +18,5 @@ void WriteLog(const std::string& line);
 // (resource names, script text), and a raw escape sequence in them would act on the terminal
 // of whoever prints the file.
 std::string EscapeControlCharacters(const std::string& text, bool keepLineEnds = false);
-// The host path of the log file, for tests and reports.
+// The host path of the log file, for tests and reports; empty when there is none.
 const std::string& LogFilePath();

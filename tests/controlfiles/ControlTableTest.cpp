@@ -175,4 +175,36 @@ TEST_F(ControlFileTest, SavingWritesIncludedFilesInTheirOwnFormOnceEachDespiteCy
     EXPECT_EQ(Bytes("a.cfg")[0], 0x2D) << "mode 1 writes the file itself in binary form";
 }
 
+TEST_F(ControlFileTest, ASaveWritesOnlyTheFilesWhoseValuesChanged) {
+    // Laid out as the writer never would: a rewrite shows.
+    const std::string main = "; main settings, as someone typed them\nWidth 640\n$Include inc.cfg\n";
+    const std::string inc = "; included settings, as typed\nVolume 7\n";
+    Put("main.cfg", main);
+    Put("inc.cfg", inc);
+    const int h = OpenControlFile("main.cfg");
+    ASSERT_GT(h, 0);
+
+    ASSERT_TRUE(SaveControlFile(h, kSaveInOwnForm));
+    EXPECT_EQ(Text("main.cfg"), main) << "nothing changed, nothing written";
+    EXPECT_EQ(Text("inc.cfg"), inc);
+
+    Find<TIntValue>(h, "INC.CFG:\\VOLUME")->SetValue(9);
+    ASSERT_TRUE(SaveControlFile(h, kSaveInOwnForm));
+    EXPECT_EQ(Text("inc.cfg"), "; included settings, as typed\r\nVolume          9\r\n");
+    EXPECT_EQ(Text("main.cfg"), main) << "the includer did not change";
+
+    Find<TIntValue>(h, "MAIN.CFG:\\WIDTH")->SetValue(800);
+    Put("inc.cfg", inc); // changed on disk since: a save that does not mean it must not undo it
+    ASSERT_TRUE(SaveControlFile(h, kSaveInOwnForm));
+    EXPECT_EQ(Text("main.cfg"),
+              "; main settings, as someone typed them\r\nWidth   800\r\n$Include inc.cfg\r\n");
+    EXPECT_EQ(Text("inc.cfg"), inc) << "saved before and unchanged since";
+
+    // Setting a value back as it was is no change either.
+    Find<TIntValue>(h, "INC.CFG:\\VOLUME")->SetValue(5);
+    Find<TIntValue>(h, "INC.CFG:\\VOLUME")->SetValue(9);
+    ASSERT_TRUE(SaveControlFile(h, kSaveInOwnForm));
+    EXPECT_EQ(Text("inc.cfg"), inc);
+}
+
 } // namespace

@@ -1,6 +1,9 @@
 // The text form: every line rule of the reader, the writer's layout, and text round trips.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <limits>
+
 #include "ControlFixture.h"
 #include "services/MyServis.h"
 
@@ -200,7 +203,7 @@ TEST_F(ControlFileTest, StringsThatReadAsOtherTypesComeBackAsThoseTypes) {
     const int h = OpenText("s.cfg", "Dummy 0\n");
     TSection& root = *ControlFileAt(h)->Root;
     root.Append(std::make_unique<TStringValue>("Number", "12"));
-    root.Append(std::make_unique<TStringValue>("Switch", "on"));
+    root.Append(std::make_unique<TStringValue>("Switch", "ON"));
     root.Append(std::make_unique<TStringValue>("Spaced", "a b"));
     ASSERT_TRUE(SaveControlFile(h, kTextForm));
     CloseControlFile(h);
@@ -231,6 +234,89 @@ TEST_F(ControlFileTest, HostileTextIsRefusedWithErrorMinusOne) {
         EXPECT_EQ(OpenControlFile("bad.cfg"), 0) << c.label;
         EXPECT_EQ(ControlFileError, kControlFileUnreadable) << c.label;
         EXPECT_EQ(ControlFileAt(1), nullptr) << c.label << ": nothing left in a slot";
+    }
+}
+
+// One item the text form must write so that it reads back the same, or refuse.
+struct OddItem {
+    const char* label;
+    std::function<std::unique_ptr<TObject>()> make;
+    std::string written; // the lines written, or "" when refused
+    std::string refusal; // what the refusal says, after the item's path
+};
+
+template <typename T, typename... Args> std::function<std::unique_ptr<TObject>()> Make(Args... args) {
+    return [=] { return std::make_unique<T>(args...); };
+}
+
+std::function<std::unique_ptr<TObject>()> MakeArray(std::string name,
+                                                    std::vector<std::string> elements) {
+    return [=] {
+        auto array = std::make_unique<TArrayValue>(name);
+        for (const std::string& e : elements)
+            array->Append(e);
+        return array;
+    };
+}
+
+TEST_F(ControlFileTest, OddValuesAreWrittenToReadBackTheSameOrRefused) {
+    const OddItem cases[] = {
+        {"CommentCharacterOpeningAName", Make<TIntValue>("#Note", 1),
+         "\"#Note\"         1\r\n", ""},
+        {"DollarOpeningAName", Make<TIntValue>("$Width", 2), "$Width          2\r\n", ""},
+        {"QuoteOpeningAString", Make<TStringValue>("S", "\"quoted"), "S       \"\"\"quoted\"\r\n",
+         ""},
+        {"NumberLikeStringKeepsTheFormsRule", Make<TStringValue>("S", "640"), "S       640\r\n", ""},
+        {"SwitchLikeStringKeepsTheFormsRule", Make<TStringValue>("S", "ON"), "S       ON\r\n", ""},
+        {"RealLikeStringKeepsTheFormsRule", Make<TStringValue>("S", "1.5"), "S       1.5\r\n", ""},
+        {"SwitchInOtherLettersWouldChange", Make<TStringValue>("S", "on"), "",
+         "S.CFG:\\S: it reads back as the switch ON"},
+        {"HexadecimalWouldChange", Make<TStringValue>("S", "0x1F"), "",
+         "S.CFG:\\S: it reads back as the integer 31"},
+        {"RealInOtherDigitsWouldChange", Make<TStringValue>("S", "1e3"), "",
+         "S.CFG:\\S: it reads back as the real 1000.0"},
+        {"SeparatorInAnElementStartsItsLine", MakeArray("L", {"x", "a, b", " y"}),
+         "L       (x,       \r\n"
+         "         \"a, b\",  \" y\")    \r\n",
+         ""},
+        {"LineBreakInAString", Make<TStringValue>("S", "a\nb"), "", "S.CFG:\\S: it holds a line break"},
+        {"ParenthesisOpeningAString", Make<TStringValue>("S", "(draft"), "",
+         "S.CFG:\\S: it begins with \"(\", which reads as an array"},
+        {"BlankEndingAString", Make<TStringValue>("S", "trail "), "",
+         "S.CFG:\\S: it begins or ends with a blank"},
+        {"DirectiveAsAName", Make<TIntValue>("$include", 3), "",
+         "S.CFG:\\$INCLUDE: its name reads as a directive"},
+        {"ParenthesisInAnArraysName", MakeArray("f(x)", {"a"}), "",
+         "S.CFG:\\F(X): the name of an array cannot hold \"(\""},
+        {"ClosingParenthesisInAnElement", MakeArray("L", {"a)"}), "",
+         "S.CFG:\\L: an element holds \")\""},
+        {"InfiniteReal", Make<TRealValue>("R", std::numeric_limits<double>::infinity()), "",
+         "S.CFG:\\R: the text form has no infinite or undefined reals"},
+        {"SectionNameOpeningWithAParenthesis", Make<TSection>("(s"), "",
+         "the section S.CFG:\\(S: it begins with \"(\""},
+        {"CommentWithoutItsCharacter",
+         [] {
+             auto comment = std::make_unique<TCommentLine>();
+             comment->Text = "Width 5";
+             return comment;
+         },
+         "", "a comment line in S.CFG:\\: it does not begin with"},
+    };
+    for (const OddItem& c : cases) {
+        TControlFile file(kTextForm, "s.cfg");
+        file.Root->Append(c.make());
+        std::string text;
+        ControlFileError = kControlFileOk;
+        const bool written = FormatControlText(file, text);
+        EXPECT_EQ(written, !c.written.empty()) << c.label;
+        EXPECT_EQ(text, c.written) << c.label;
+        if (written) {
+            EXPECT_EQ(ControlFileError, kControlFileOk) << c.label;
+        } else {
+            EXPECT_EQ(ControlFileError, kControlFileNotText) << c.label;
+            EXPECT_NE(DescribeControlFileError().find(c.refusal), std::string::npos)
+                << c.label << ": " << DescribeControlFileError();
+        }
     }
 }
 

@@ -1,6 +1,7 @@
 // The string hash table and the value scrambling under the control files.
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <numeric>
 #include <random>
 #include <vector>
@@ -15,8 +16,8 @@ class Tag : public TObject {};
 
 TEST(StrHash, AnagramsShareABucketAndAreToldApart) {
     TStrHash table;
-    const std::string listen = "LISTEN", silent = "SILENT";
-    ASSERT_EQ(table.HashOf(listen), table.HashOf(silent));
+    const TStrHashKey listen(nullptr, "LISTEN"), silent(nullptr, "SILENT");
+    ASSERT_EQ(table.HashOf("LISTEN"), table.HashOf("SILENT"));
     Tag a, b;
     table.Add(&listen, &a);
     table.Add(&silent, &b);
@@ -35,7 +36,7 @@ TEST(StrHash, HashIsTheByteSumModuloTheBuckets) {
 
 TEST(StrHash, AddingAKeyAgainReplacesItsData) {
     TStrHash table;
-    const std::string first = "KEY", second = "KEY";
+    const TStrHashKey first(nullptr, "KEY"), second(nullptr, "KEY");
     Tag a, b;
     table.Add(&first, &a);
     table.Add(&second, &b);
@@ -45,7 +46,7 @@ TEST(StrHash, AddingAKeyAgainReplacesItsData) {
 
 TEST(StrHash, FindIsCaseSensitiveAndReportsAMiss) {
     TStrHash table;
-    const std::string key = "SETUP.CFG:\\VIDEO";
+    const TStrHashKey key(nullptr, "SETUP.CFG:\\VIDEO");
     Tag a;
     table.Add(&key, &a);
     EXPECT_EQ(table.Find("setup.cfg:\\video"), nullptr);
@@ -55,25 +56,46 @@ TEST(StrHash, FindIsCaseSensitiveAndReportsAMiss) {
 TEST(StrHash, OneBucketAndManyKeysStillFindEveryOne) {
     // One bucket is a single list; many keys make its storage grow past several steps.
     TStrHash table(1);
-    std::vector<std::string> keys;
+    std::deque<TStrHashKey> keys;
     for (int i = 0; i < 100; ++i)
-        keys.push_back("K" + std::to_string(i));
+        keys.emplace_back(nullptr, "K" + std::to_string(i));
     std::vector<Tag> tags(keys.size());
     for (size_t i = 0; i < keys.size(); ++i)
         table.Add(&keys[i], &tags[i]);
     EXPECT_EQ(table.Count, 100);
     for (size_t i = 0; i < keys.size(); ++i)
-        EXPECT_EQ(table.Find(keys[i]), &tags[i]) << keys[i];
+        EXPECT_EQ(table.Find(keys[i].Part()), &tags[i]) << keys[i].Part();
 }
 
-TEST(StrHash, KeysAreTheSlotsNotCopies) {
+TEST(StrHash, KeysInPartsAreTheirWholeStringAndShareTheirBeginning) {
+    // Paths hang from their section's key: the long part is held once however many hang there.
+    const TStrHashKey file(nullptr, "SETUP.CFG:");
+    const TStrHashKey section(&file, std::string(1000, 'S'));
+    const TStrHashKey width(&section, "WIDTH"), depth(&section, "DEPTH");
+    EXPECT_EQ(&width.Parent()->Part(), &depth.Parent()->Part());
+    const std::string widthPath = "SETUP.CFG:\\" + std::string(1000, 'S') + "\\WIDTH";
+    EXPECT_EQ(width.Text(), widthPath);
+    EXPECT_EQ(width.Length(), widthPath.size());
+
     TStrHash table;
-    std::string slot = "OLD";
-    Tag a;
-    table.Add(&slot, &a);
-    // The table answers to what the slot holds now, which shows it kept no copy.
-    slot = "OLD2";
-    EXPECT_EQ(table.Find("OLD"), nullptr);
+    Tag a, b, c;
+    table.Add(&width, &a);
+    table.Add(&depth, &b);
+    EXPECT_EQ(table.HashOf(widthPath), table.HashOf(width.Text()));
+    EXPECT_EQ(table.Find(widthPath), &a);
+    EXPECT_EQ(table.Find(depth), &b);
+    EXPECT_EQ(table.Find("SETUP.CFG:\\" + std::string(1000, 'S')), nullptr) << "no such key";
+    EXPECT_EQ(table.Find("SETUP.CFG:" + std::string(1000, 'S') + "\\WIDTH"), nullptr);
+
+    // The same string cut into other parts is the same key: a name may hold a backslash.
+    const TStrHashKey a1(&file, "A\\B"), joined(&a1, "C");
+    const TStrHashKey a2(&file, "A"), b2(&a2, "B"), nested(&b2, "C");
+    table.Add(&joined, &a);
+    table.Add(&nested, &c);
+    EXPECT_EQ(table.Count, 3);
+    EXPECT_EQ(table.Find("SETUP.CFG:\\A\\B\\C"), &c);
+    EXPECT_TRUE(joined.Equals(nested));
+    EXPECT_FALSE(joined.Equals(b2));
 }
 
 TEST(Scrambler, LengthZeroChangesNothingAndTwiceRestores) {

@@ -86,16 +86,29 @@ void PressWithControl(HeadlessBackend& backend, uint32_t key, bool shift) {
     });
 }
 
-void ClickMissionRow(HeadlessBackend& backend, const std::string& name) {
-    constexpr int kRowsTop = 78;
+bool MissionRowPoint(const std::string& name, int& x, int& y) {
+    // Row i's name is drawn from (ListMargin + 25, 82 + 22 i) of the window: the point lies on
+    // its upper part, as a user aims at the letters.
+    constexpr int kNameLeft = 25;
+    constexpr int kNameTop = 82;
+    constexpr int kIntoName = 4;
     const tChooseMode& list = *MissionListMode;
     for (int n = 1; n <= list.Missions.Count(); ++n) {
         if (list.Missions.Entry(n).name != name) continue;
-        Click(backend, list.X + list.Missions.ListMargin + kMissionRowHeight,
-              list.Y + kRowsTop + n * kMissionRowHeight - list.ScrollPos + kMissionRowHeight / 2);
-        return;
+        const int row = n - list.FirstShown();
+        if (row < 1 || row > kVisibleMissionRows) break;
+        x = list.X + list.Missions.ListMargin + kNameLeft + kIntoName;
+        y = list.Y + kNameTop + row * kMissionRowHeight + kIntoName;
+        return true;
     }
-    Note("no mission " + name + " in the list");
+    Note("no mission " + name + " among the rows shown");
+    return false;
+}
+
+void ClickMissionRow(HeadlessBackend& backend, const std::string& name) {
+    int x = 0;
+    int y = 0;
+    if (MissionRowPoint(name, x, y)) Click(backend, x, y);
 }
 
 void CreateMissionFromList(HeadlessBackend& backend, const std::string& typed) {

@@ -38,7 +38,10 @@ void ClickSlot(HeadlessBackend& backend, int slot);
 void Type(HeadlessBackend& backend, const std::string& text);
 // Ctrl (and Shift) held around one key press.
 void PressWithControl(HeadlessBackend& backend, uint32_t key, bool shift = false);
-// Clicks the row of the named mission in the list (it must be among the rows shown).
+// The point on the named mission's name in the list; false (and a note) when it is not among
+// the rows shown.
+bool MissionRowPoint(const std::string& name, int& x, int& y);
+// Clicks the name of the named mission in the list (it must be among the rows shown).
 void ClickMissionRow(HeadlessBackend& backend, const std::string& name);
 // Opens the new-mission window from the list and creates the mission typed as `typed`.
 void CreateMissionFromList(HeadlessBackend& backend, const std::string& typed);

@@ -19,20 +19,25 @@ namespace {
 constexpr int kYesButton = 2;
 constexpr int kNoButton = 3;
 constexpr int kOkButton = 1;
+// Presses this close after a click that closed a window, near it, are its second half.
+constexpr uint32_t kDoubleClickMs = 500;
 
 void NoteList(const std::string& key) {
     Note(key + " scroll " + std::to_string(MissionListMode->ScrollPos) + " first " +
          std::to_string(MissionListMode->FirstShown() + 1));
 }
 
-TEST(EditorMissionList, ThirtyMissionsScrollByKeysWheelAndThumb) {
-    TempFolder folder;
+// A program folder whose list holds the missions M01 to M30 and nothing else.
+void PrepareThirtyMissions(const TempFolder& folder) {
     PrepareProgramFolder(folder);
     fs::remove_all(folder / "Levels");
-    for (int i = 1; i <= 30; ++i) {
-        const std::string name = (i < 10 ? "M0" : "M") + std::to_string(i);
-        WriteTestMission(folder.Path(), name, 1);
-    }
+    for (int i = 1; i <= 30; ++i)
+        WriteTestMission(folder.Path(), (i < 10 ? "M0" : "M") + std::to_string(i), 1);
+}
+
+TEST(EditorMissionList, ThirtyMissionsScrollByKeysWheelAndThumb) {
+    TempFolder folder;
+    PrepareThirtyMissions(folder);
     const ChildRun run = RunEditor(folder, [](HeadlessBackend& backend) {
         auto& b = backend;
         RunSteps(backend, {
@@ -106,6 +111,80 @@ TEST(EditorMissionList, ThirtyMissionsScrollByKeysWheelAndThumb) {
     EXPECT_EQ(NoteValue(notes, "opened"), "M25 cell 10");
 }
 
+TEST(EditorMissionList, AClickAfterDraggingTheThumbOpensTheNameDrawnUnderIt) {
+    TempFolder folder;
+    PrepareThirtyMissions(folder);
+    const ChildRun run = RunEditor(folder, [](HeadlessBackend& backend) {
+        auto& b = backend;
+        RunSteps(backend, {
+            {When(MissionListMode),
+             [&b] {
+                 // 50 pixels of thumb are 165 pixels of list: half a row past a row's start.
+                 const int y = MissionListMode->ThumbTop() + 10;
+                 b.PostMouseMove(510, y);
+                 b.PostButtonDown(PointerButton::Left, 510, y);
+                 b.PostMouseMove(510, y + 50, kLeftHeld);
+                 b.PostButtonUp(PointerButton::Left, 510, y + 50);
+             }},
+            {When(MissionListMode),
+             [&b] {
+                 NoteList("dragged");
+                 ClickMissionRow(b, "M14");
+             }},
+            {When(MainMode),
+             [&b] {
+                 Note("opened " + CurrentMission);
+                 b.PostClose();
+             }},
+        });
+    });
+    EXPECT_EQ(run.exitCode, 0);
+    const std::vector<std::string> notes = Notes(folder);
+    EXPECT_EQ(NoteValue(notes, "dragged"), "scroll 165 first 9");
+    EXPECT_EQ(NoteValue(notes, "opened"), "M14");
+}
+
+TEST(EditorNewMission, NamesTheListWouldHideAreRefusedWithTheReason) {
+    TempFolder folder;
+    PrepareProgramFolder(folder);
+    const ChildRun run = RunEditor(folder, [](HeadlessBackend& backend) {
+        auto& b = backend;
+        const auto typeAndCreate = [&b](const std::string& name) {
+            for (int i = 0; i < 20; ++i) b.PostKey(VK_BACK, 8);
+            Type(b, name);
+            ClickButton(b, NewMissionMode, tnewmissionmode::kCreateButton);
+        };
+        const auto noteRefusal = [&b](const std::string& key) {
+            Note(key + " " + MesMode->Title + " / " + MesMode->Line1 + " / " + MesMode->Line2 +
+                 " mission [" + CurrentMission + "]");
+            ClickButton(b, MesMode, kOkButton);
+        };
+        RunSteps(backend, {
+            {When(MissionListMode),
+             [&b] { ClickButton(b, MissionListMode, tChooseMode::kNewMissionButton); }},
+            {When(NewMissionMode), [typeAndCreate] { typeAndCreate("custom1"); }},
+            {When(MesMode), [noteRefusal] { noteRefusal("custom1"); }},
+            {When(NewMissionMode), [typeAndCreate] { typeAndCreate("Levels 2"); }},
+            {When(MesMode), [noteRefusal] { noteRefusal("Levels 2"); }},
+            // Only the start of a name hides it.
+            {When(NewMissionMode), [typeAndCreate] { typeAndCreate("my custom"); }},
+            {When(MainMode),
+             [&b] {
+                 Note("created " + CurrentMission);
+                 b.PostClose();
+             }},
+        });
+    });
+    EXPECT_EQ(run.exitCode, 0);
+    const std::vector<std::string> notes = Notes(folder);
+    const std::string refusal =
+        "INVALID NAME / Names starting with CUSTOM or LEVELS / are never listed. Choose another. "
+        "mission []";
+    EXPECT_EQ(NoteValue(notes, "custom1"), refusal);
+    EXPECT_EQ(NoteValue(notes, "Levels 2"), refusal);
+    EXPECT_EQ(NoteValue(notes, "created"), "MY CUSTOM");
+}
+
 TEST(EditorNewMission, UnsafeNamesRefusedExistingNamesAsked) {
     TempFolder folder;
     PrepareProgramFolder(folder);
@@ -160,7 +239,10 @@ TEST(EditorNewMission, UnsafeNamesRefusedExistingNamesAsked) {
              [&b] {
                  Note("after no [" + NewMissionMode->Fields[1].Text + "] mission [" +
                       CurrentMission + "]");
-                 ClickButton(b, NewMissionMode, tnewmissionmode::kCreateButton);
+                 // CREATE lies near NO: clicked sooner, it would be the second half of a double
+                 // click on NO.
+                 b.At(b.NowMs() + kDoubleClickMs,
+                      [&b] { ClickButton(b, NewMissionMode, tnewmissionmode::kCreateButton); });
              }},
             {When(MesMode), [&b] { ClickButton(b, MesMode, kYesButton); }},
             {When(MainMode),
@@ -211,9 +293,9 @@ TEST(EditorMission, UnwritableFileShowsTheReasonKeepsEverythingAndSavesLater) {
             {When(MissionListMode), [&b] { CreateMissionFromList(b, "full"); }},
             {When(MainMode),
              [&b] {
-                 // Something in the way of the file's replacement: its temporary name is taken
-                 // by a folder, as a full disk or a locked folder would refuse the write.
-                 fs::create_directories("Levels/FULL.map.tmp");
+                 // Something in the way of the file's replacement: its name is taken by a
+                 // folder, as a full disk or a locked folder would refuse the write.
+                 fs::create_directories("Levels/FULL.map");
                  ClickCell(b, 6, 6);
                  ClickButton(b, MainMode, tMainMode::kSaveButton);
              }},
@@ -231,7 +313,7 @@ TEST(EditorMission, UnwritableFileShowsTheReasonKeepsEverythingAndSavesLater) {
                  Note("still open count " + std::to_string(MissionLevels.count) + " slot " +
                       std::to_string(SaveLoadMode->SelectedSlot) + " cell " +
                       std::to_string(EditLevel.Cell(6, 6)));
-                 fs::remove_all("Levels/FULL.map.tmp");
+                 fs::remove_all("Levels/FULL.map");
                  ClickButton(b, SaveLoadMode, tSaveLoadMode::kCarryOutButton);
              }},
             {When(MainMode),

@@ -213,11 +213,11 @@ TEST_F(PumpTest, QueueFullOfKeysAndButtonsStillTakesThemInOrder) {
     MainWndProc(E::Button(PointerButton::Right, true, {7, 7}, kRightHeld));
     MainWndProc(E::Button(PointerButton::Right, false, {7, 7}, 0));
     ASSERT_EQ(InputCount, kInputQueueCapacity);
-    EXPECT_EQ(InputQueue[kInputQueueCapacity - 2].kind, EventKind::ButtonDown);
-    EXPECT_EQ(InputQueue[kInputQueueCapacity - 1].kind, EventKind::ButtonUp);
+    EXPECT_EQ(InputQueue[kInputQueueCapacity - 2].event.kind, EventKind::ButtonDown);
+    EXPECT_EQ(InputQueue[kInputQueueCapacity - 1].event.kind, EventKind::ButtonUp);
     int keyUps = 0;
     for (int i = 0; i < InputCount; ++i)
-        keyUps += InputQueue[i].kind == EventKind::KeyUp;
+        keyUps += InputQueue[i].event.kind == EventKind::KeyUp;
     EXPECT_EQ(keyUps, kInputQueueCapacity / 2);
     DispatchEnabled = true;
 }

@@ -1,5 +1,8 @@
-// Every shipped mission played level by level by the demonstration player: each level must be
-// cleared within a generous bound of game time, so no level ships that cannot be finished.
+// Every shipped mission played level by level by the demonstration player with a new game's
+// bats: each level must be cleared within a generous bound of game time in one of a few tries,
+// so no level ships that cannot be finished.
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -7,20 +10,20 @@
 #include <string>
 #include <vector>
 
-#include "support/WorldFixture.h"
+#include "LevelMeter.h"
+#include "game/GameState.h"
 #include "platform/kernel.h"
+#include "services/MissionFiles.h"
 #include "support/Harness.h"
 
 namespace {
 
-constexpr int kFrameMs = 10;
-// The demonstration player clears most levels in a few minutes of game time, but the maze
-// levels of the last mission take it over twenty; an unfinishable level costs a few seconds of
-// real time at this bound.
-constexpr int kLevelBoundMs = 40 * 60 * 1000;
-// Lost bats are given back, so a level ends only when it is cleared or the bound runs out.
-constexpr int kToppedUpLives = 3;
-constexpr uint64_t kSeed = 0x5eed1e7e1;
+// The demonstration player clears most levels in a few minutes of game time, the maze levels
+// in up to twenty; an unfinishable level costs a few seconds of real time at this bound.
+constexpr int32_t kLevelBoundMs = 40 * 60 * 1000;
+// A try can fail through no fault of the level: the computer meets a ball that goes straight up
+// with the middle of the bat, over and over, and the ball never leaves its column.
+constexpr int kTries = 3;
 
 // The shipped missions, as the mission list would show them.
 std::vector<std::string> ShippedMissions() {
@@ -64,59 +67,37 @@ std::string RemainingCannons(const tGameState& st) {
     return out.str();
 }
 
-class LevelPlayTest : public WorldTest, public ::testing::WithParamInterface<std::string> {
+class LevelPlayTest : public ::testing::TestWithParam<std::string> {
   protected:
     void SetUp() override {
-        WorldTest::SetUp();
-        HeadlessBackend::Options options;
-        options.deadlineMs = 24 * 60 * 60 * 1000; // virtual time; the bound below ends a level
-        backend = &InstallHeadlessBackend(options);
         home_ = GetCurrentDirectory();
         ASSERT_TRUE(SetCurrentDirectory(RuntimeDir()));
     }
-    void TearDown() override {
-        SetCurrentDirectory(home_);
-        WorldTest::TearDown();
-    }
-
-    // Plays level `level` of the loaded mission from its start; returns the game time it took,
-    // or -1 when the bound ran out first.
-    int PlayLevel(int level) {
-        SeedRandom(kSeed + static_cast<uint64_t>(level));
-        Screens = ScreenRecord{};
-        Particles.count = 0;
-        GameState = tGameState{};
-        GameState.lives = kToppedUpLives;
-        GameState.level = level - 1;
-        StartLevel(GameState);
-        GameState.demo = 1;
-        GameState.now = Clock();
-        Playing = 1;
-        for (int elapsed = 0; elapsed < kLevelBoundMs; elapsed += kFrameMs) {
-            Elapse(kFrameMs);
-            MainMode->Idle();
-            if (GameState.lives < kToppedUpLives) GameState.lives = kToppedUpLives;
-            if (Screens.startMenus > 0) return GameState.cannonsLeft == 0 ? elapsed : -1;
-        }
-        return -1;
-    }
+    void TearDown() override { SetCurrentDirectory(home_); }
 
     std::string home_;
 };
 
 TEST_P(LevelPlayTest, DemonstrationPlayerClearsEveryLevel) {
-    CurrentMission = GetParam();
-    LoadMissionLevels();
-    ASSERT_GT(MissionLevels.count, 0) << CurrentMission << " has no level";
-    for (int level = 1; level <= MissionLevels.count; ++level) {
-        const int tookMs = PlayLevel(level);
-        EXPECT_GE(tookMs, 0) << CurrentMission << " level " << level << " not cleared within "
-                             << kLevelBoundMs / 1000
-                             << " s of game time; cannons left:" << RemainingCannons(GameState);
-        EXPECT_TRUE(Screens.notices.empty());
-        std::printf("%s level %d: %s %d s of game time\n", CurrentMission.c_str(), level,
-                    tookMs >= 0 ? "cleared in" : "NOT cleared in",
-                    (tookMs >= 0 ? tookMs : kLevelBoundMs) / 1000);
+    tMissionLevels store{};
+    ASSERT_TRUE(ReadMission(GetParam(), store));
+    ASSERT_GT(store.count, 0) << GetParam() << " has no level";
+    for (int level = 1; level <= store.count; ++level) {
+        tLevelOutcome outcome;
+        int seed = 1;
+        for (; seed <= kTries; ++seed) {
+            outcome = MeasureLevel(store, level, seed, kLevelBoundMs);
+            if (outcome.end == LevelEnd::Cleared) break;
+        }
+        const bool cleared = outcome.end == LevelEnd::Cleared;
+        EXPECT_TRUE(cleared) << GetParam() << " level " << level << " not cleared in " << kTries
+                             << " tries of at most " << kLevelBoundMs / 1000
+                             << " s of game time; the last try "
+                             << (outcome.end == LevelEnd::GameOver ? "lost every bat" : "ran out of time")
+                             << ", cannons left:" << RemainingCannons(GameState);
+        if (cleared)
+            std::printf("%s level %d: cleared in %d s of game time (seed %d, %d bats lost)\n",
+                        GetParam().c_str(), level, outcome.ms / 1000, seed, outcome.batsLost);
     }
 }
 

@@ -2,6 +2,9 @@
 // resetting on the high-score screen.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
@@ -113,7 +116,7 @@ TEST_F(ScoreFiles, ANewMissionGetsTheDefaultTableSavedAtOnce) {
 }
 
 TEST_F(ScoreFiles, TablesClaimingOneMissionNeverOverwriteEachOther) {
-    CreateLog();
+    CreateLog(GetCurrentDirectory());
     // Named after its mission, and a copy under another name: whatever order the folder lists
     // them in, the first is the mission's table and the copy is left as it is.
     const std::string copy = Bytes(MakeTable("TUTORIAL", "Copycat", 90000));
@@ -158,6 +161,24 @@ TEST_F(ScoreFiles, TablesClaimingOneMissionNeverOverwriteEachOther) {
     EXPECT_EQ(Missions(),
               (std::vector<std::string>{"INVASION", "NEMESIS", "STAR RAID", "TUTORIAL"}));
     EXPECT_EQ(ScoreTables[FindOrCreateTable("TUTORIAL")].Entries[0].Score, 81000);
+}
+
+TEST_F(ScoreFiles, AFifoOrAFileLongerThanATableIsRefusedUnreadAndLogged) {
+    CreateLog(GetCurrentDirectory());
+    // A FIFO opened to be read would wait for a writer for ever: the alarm ends the test instead.
+    ::alarm(20);
+    ASSERT_EQ(::mkfifo((program_ + "/Levels/PIPE.scr").c_str(), 0600), 0);
+    Put("LONG.scr", Bytes(MakeTable("LONG")) + "x");
+    Put("TUTORIAL.scr", Bytes(MakeTable("TUTORIAL", "Alice", 80000)));
+    LoadScoreTables();
+    ::alarm(0);
+    EXPECT_EQ(Missions(), (std::vector<std::string>{"TUTORIAL"}));
+    const std::vector<std::string> log = ReadLines("Log.txt");
+    for (const char* line :
+         {"Not a regular file, not read: Levels/PIPE.scr", "Can't read score table PIPE.scr",
+          "File too large, not read: Levels/LONG.scr (657 bytes, at most 656)",
+          "Can't read score table LONG.scr"})
+        EXPECT_NE(std::find(log.begin(), log.end(), line), log.end()) << line;
 }
 
 TEST_F(ScoreFiles, AFullStoreKeepsAFurtherMissionForTheRunOnly) {

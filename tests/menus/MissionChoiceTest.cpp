@@ -164,6 +164,33 @@ TEST(MissionChoice, EmptyMissionKeepsTheListAndAChosenOneStartsTheGame) {
                   "back to MissionChoose", "playing M02 M02 1 continue 1 depth 1"}));
 }
 
+TEST(MissionChoice, AMissionUnreadableAfterTheListIsShownGivesANoticeAndKeepsTheList) {
+    TempFolder folder;
+    PrepareMissions(folder, 6);
+    const ChildRun run = RunGame(folder, [](HeadlessBackend& backend) {
+        OpenChoice(backend, [&backend] {
+            // Unreadable for anyone, root too: a folder where the file was.
+            std::filesystem::remove("Levels/M03.map");
+            std::filesystem::create_directory("Levels/M03.map");
+            PointAtEntry(backend, 3);
+            const Point at = backend.PointerPosition();
+            Click(backend, at.x, at.y);
+            WhenCurrent(backend, MesMode, [&backend] {
+                Note("message " + MesMode->Title + " / " + MesMode->Line1);
+                ClickButton(backend, MesMode, kOkButton);
+                WhenCurrent(backend, ChooseMode, [&backend] {
+                    Note("back to " + CurrentMode()->Name + " playing " + std::to_string(Playing));
+                    backend.PostClose();
+                });
+            });
+        });
+    });
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_FALSE(PathExists(folder / "Error.rep"));
+    EXPECT_EQ(Notes(folder), (std::vector<std::string>{"message READ FAILED / Can't read mission M03",
+                                                       "back to MissionChoose playing 0"}));
+}
+
 TEST(MissionChoice, NineOrFewerMissionsHaveNoScrollBar) {
     TempFolder folder;
     PrepareMissions(folder, 6);

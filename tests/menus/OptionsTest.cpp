@@ -49,7 +49,7 @@ TEST_F(OptionsFile, MissingShortOrOutOfRangeFilesGiveUsableSettings) {
         {"empty file", true, "", "7 7 7"},
         {"values outside 1..9", true, Record(0, 10, 5), "7 7 5"},
         {"negative", true, Record(-2147483647 - 1, 2, 2), "7 2 2"},
-        {"longer file: its first record", true, Record(2, 3, 4) + "junk", "2 3 4"},
+        {"longer file: no record, unread", true, Record(2, 3, 4) + "junk", "7 7 7"},
     };
     for (const Case& c : cases) {
         DeleteFile(kOptionsFile);

@@ -1,8 +1,9 @@
 // The game started from another folder than its own: every file of its folder is still found
-// there, and the log stays in the folder it was started from.
+// there, the log is written with them, and nothing lands in the folder it was started from.
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 
 #include "display/UColors.h"
 #include "game/UHiscores.h"
@@ -46,9 +47,8 @@ TEST(ProgramFolder, SettingsScoresAndSavedGameComeFromTheProgramsFolderWhereverI
         nullptr, start.Path());
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(Notes(program), (std::vector<std::string>{"music 5 gamma 7 best 123456"}));
-    EXPECT_EQ(ReadLines(start / "Log.txt").back(), "DxClose launched");
-    EXPECT_FALSE(PathExists(program / "Log.txt"));
-    EXPECT_FALSE(PathExists(start / "Levels"));
+    EXPECT_EQ(ReadLines(program / "Log.txt").back(), "DxClose launched");
+    EXPECT_TRUE(std::filesystem::is_empty(start.Path()));
 }
 
 } // namespace

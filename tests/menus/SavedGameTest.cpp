@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <cstring>
+#include <filesystem>
 
 #include "game/UAttention.h"
 #include "game/UChooseMission.h"
@@ -311,6 +314,26 @@ TEST(SavedGame, ARefusedFileOfTheRightSizeOffersNoContinueAndStays) {
     }
 }
 
+TEST(SavedGame, AGiantFileIsRefusedUnreadAndStays) {
+    TempFolder folder;
+    PrepareProgramFolder(folder);
+    const std::string path = folder / "inf/game.inf";
+    WriteTextFile(path, "");
+    // A gigabyte that takes no room on the disk.
+    ASSERT_EQ(::truncate(path.c_str(), off_t{1} << 30), 0);
+    const ChildRun run = RunGame(folder, [](HeadlessBackend& backend) {
+        WhenCurrent(backend, StartMenuMode, [&backend] {
+            Note("continue " + std::to_string(StartMenuMode->Buttons[kResumeButton].Visible));
+            backend.PostClose();
+        });
+    });
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(Has(Notes(folder), "continue 0"));
+    EXPECT_EQ(std::filesystem::file_size(path), uintmax_t{1} << 30);
+    EXPECT_TRUE(Has(ReadLines(folder / "Log.txt"),
+                    "File too large, not read: inf/game.inf (1073741824 bytes, at most 31916)"));
+}
+
 // A shot standing on the bat's middle: the next world update destroys the bat, as in play.
 void ShootTheBat() {
     tGameState& st = GameState;
@@ -388,7 +411,7 @@ TEST(SavedGame, ASavedGameWhoseMissionCannotBeReadStaysAndIsNotOffered) {
              std::remove((f / "Levels/STAR RAID.map").c_str());
              CreateDirectory(f / "Levels/STAR RAID.map");
          },
-         "Saved game's mission not found: STAR RAID"},
+         "Saved game's mission can't be read: STAR RAID"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -490,29 +513,38 @@ TEST(SavedGame, AFinishedOrReplacedGameTakesItsSavedFileAlong) {
     EXPECT_TRUE(Has(notes, "playing 1 file 0"));
 }
 
+// From the call on, no file of the process may grow past `bytes` (none when RLIM_INFINITY).
+void LimitFileSize(rlim_t bytes) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{};
+    ::getrlimit(RLIMIT_FSIZE, &limit);
+    limit.rlim_cur = bytes;
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+}
+
 TEST(SavedGame, AFailedSaveAtQuitSaysWhyAndAsksWhetherToQuitAnyway) {
     TempFolder folder;
     PrepareProgramFolder(folder);
-    const std::string temporary = folder / "inf/game.inf.tmp";
-    // Every write through the save's temporary file lands on a device that is always full.
-    const auto fillDisk = [temporary] { ::symlink("/dev/full", temporary.c_str()); };
-    const ChildRun run = RunGame(folder, [fillDisk](HeadlessBackend& backend) {
-        StartFirstGame(backend, [&backend, fillDisk] {
+    // The saved game can no longer be written; the log, far shorter, still can.
+    const auto limitFiles = [] { LimitFileSize(sizeof(tGameState) - 1); };
+    const ChildRun run = RunGame(folder, [limitFiles](HeadlessBackend& backend) {
+        StartFirstGame(backend, [&backend, limitFiles] {
             PauseGame(backend);
-            WhenCurrent(backend, StartMenuMode, [&backend, fillDisk] {
-                fillDisk();
+            WhenCurrent(backend, StartMenuMode, [&backend, limitFiles] {
+                limitFiles();
                 AnswerQuit(backend, kYes);
-                WhenAsked(backend, "SAVE FAILED", [&backend, fillDisk] {
+                WhenAsked(backend, "SAVE FAILED", [&backend, limitFiles] {
                     Note("asked " + MesMode->Title + " / " + MesMode->Line1 + " / " +
                          MesMode->Line2);
+                    LimitFileSize(RLIM_INFINITY);
                     SaveScreenshot(backend, "save_failed");
                     ClickButton(backend, MesMode, kNo);
-                    // Still in the menu with the game; the disk is full again, and this time the
+                    // Still in the menu with the game; the save fails again, and this time the
                     // player quits anyway.
-                    WhenCurrent(backend, StartMenuMode, [&backend, fillDisk] {
+                    WhenCurrent(backend, StartMenuMode, [&backend, limitFiles] {
                         Note("stayed " +
                              std::to_string(StartMenuMode->Buttons[kResumeButton].Visible));
-                        fillDisk();
+                        limitFiles();
                         AnswerQuit(backend, kYes);
                         WhenAsked(backend, "SAVE FAILED",
                                   [&backend] { ClickButton(backend, MesMode, kYes); });
@@ -524,12 +556,16 @@ TEST(SavedGame, AFailedSaveAtQuitSaysWhyAndAsksWhetherToQuitAnyway) {
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_FALSE(PathExists(folder / "Error.rep"));
     const std::vector<std::string> notes = Notes(folder);
-    EXPECT_TRUE(Has(notes, "asked SAVE FAILED / Can't save the game: disk full / Quit anyway?"))
+    EXPECT_TRUE(Has(
+        notes,
+        "asked SAVE FAILED / Can't save the game: the file is too large to write / Quit anyway?"))
         << ReadTextFile(folder / "notes.txt");
     EXPECT_TRUE(Has(notes, "stayed 1"));
     EXPECT_FALSE(PathExists(folder / "inf/game.inf"));
+    for (const DirectoryEntry& entry : ListDirectory(folder / "inf"))
+        EXPECT_FALSE(IsSaveTemporaryName(entry.name)) << entry.name;
     const std::vector<std::string> log = ReadLines(folder / "Log.txt");
-    EXPECT_TRUE(Has(log, "Can't save the game in progress: disk full"));
+    EXPECT_TRUE(Has(log, "Can't save the game in progress: the file is too large to write"));
 }
 
 } // namespace

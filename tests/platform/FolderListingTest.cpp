@@ -27,8 +27,9 @@ TEST(FolderListings, WhatTheProgramItselfChangesShowsInTheNextLookup) {
     ASSERT_TRUE(WriteFileAtomically(root + "saves/Game.inf", "g", 1));
     EXPECT_EQ(lookUp("SAVES\\GAME.INF"), root + "saves/Game.inf");
 
-    ASSERT_TRUE(MoveFileReplacing(root + "saves/Game.inf", root + "saves/Moved.inf"));
+    ASSERT_TRUE(WriteFileAtomically(root + "saves/Moved.inf", "m", 1));
     EXPECT_EQ(lookUp("Saves\\MOVED.INF"), root + "saves/Moved.inf");
+    ASSERT_TRUE(DeleteFile(root + "saves/Game.inf"));
     EXPECT_EQ(lookUp("Saves\\GAME.INF"), root + "saves/GAME.INF");
 
     ASSERT_TRUE(DeleteFile(root + "saves/Moved.inf"));

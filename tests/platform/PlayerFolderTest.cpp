@@ -6,6 +6,7 @@
 
 #include "platform/headless/HeadlessBackend.h"
 #include "platform/kernel.h"
+#include "services/BlockFiles.h"
 #include "support/Harness.h"
 
 namespace {
@@ -61,11 +62,8 @@ TEST_F(PlayerFolderTest, EveryKindOfWriteLandsInThePlayerFolderAndNothingShipped
     ASSERT_TRUE(log.Open("Log.txt", HostFile::Mode::Append));
     ASSERT_TRUE(log.Write("line", 4));
     log.Close();
-    // Changing a shipped file in place starts from its bytes.
-    HostFile options;
-    ASSERT_TRUE(options.Open("Inf\\Options.inf", HostFile::Mode::ReadWrite));
-    ASSERT_TRUE(options.Write("PLAYER", 6));
-    options.Close();
+    // Changing part of a shipped file starts from its bytes.
+    WriteBlock("Inf\\Options.inf", "PLAYER", 0, 6);
     ASSERT_TRUE(CreateDirectory("Levels\\Drafts"));
 
     EXPECT_EQ(ReadTextFile(Player() + "/inf/game.inf"), "saved");

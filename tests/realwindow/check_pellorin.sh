@@ -28,7 +28,12 @@ if [ -e "$work/runtime/Error.rep" ]; then
     echo "Error.rep was written: $(cat "$work/runtime/Error.rep")" >&2
     exit 1
 fi
-last=$(tail -n 1 "$work/Log.txt")
+# Started from another folder, the game writes nothing there: its log is with its files.
+if [ -e "$work/Log.txt" ]; then
+    echo "the game wrote Log.txt into the folder it was started from" >&2
+    exit 1
+fi
+last=$(tail -n 1 "$work/runtime/Log.txt")
 if [ "$last" != "DxClose launched" ]; then
     echo "Log.txt does not end with DxClose launched but with: $last" >&2
     exit 1

@@ -11,8 +11,9 @@
 #   --settle SECONDS    time given to the program to draw before the screenshot (default 2)
 #   --expect-code N     the exit code the program must end with (default: any)
 #   --before-quit CMD   a shell command run after the screenshot and before Alt+F4, with
-#                       DISPLAY set and WINDOW holding the window id (to drive the program),
-#                       and the steps of screen_steps.sh (press, choose, click) at hand
+#                       DISPLAY set, WINDOW holding the window id and PROGRAM_PID the
+#                       program's process id (to drive it), and the steps of screen_steps.sh
+#                       (press, choose, click, ...) at hand
 #
 # Exit status: 0 when the window appeared, the screenshot was taken and the program ended in
 # time (with the expected code); 1 otherwise; 2 for bad usage; 77 (skip) when a tool is missing.
@@ -127,7 +128,7 @@ import -window root "$screenshot" || fail "screenshot failed"
 echo "realwindow: window $window on $DISPLAY, screenshot in $screenshot"
 
 if [ -n "$before_quit" ]; then
-    WINDOW=$window bash -c "source \"$here/screen_steps.sh\"; $before_quit" ||
+    WINDOW=$window PROGRAM_PID=$program_pid bash -c "source \"$here/screen_steps.sh\"; $before_quit" ||
         fail "--before-quit command failed"
 fi
 

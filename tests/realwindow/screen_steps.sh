@@ -55,3 +55,36 @@ click() {
     xdotool mousemove --sync "$1" "$2" click 1
     sleep 1
 }
+
+# doubleclick X Y [SETTLE]: a double click whose first click opens or closes a screen; the
+# second follows 100 ms later, well within any double-click time.
+doubleclick() {
+    xdotool mousemove --sync "$1" "$2"
+    sleep 0.3
+    screen_changes_after xdotool click --repeat 2 --delay 100 1
+    sleep "${3:-1}"
+}
+
+# drag X Y1 Y2: presses at (X, Y1), moves to (X, Y2) in one step and releases there.
+drag() {
+    xdotool mousemove --sync "$1" "$2" mousedown 1
+    sleep 0.3
+    xdotool mousemove --sync "$1" "$3"
+    sleep 0.3
+    xdotool mouseup 1
+    sleep 1
+}
+
+# end_program SIGNAL: sends the program the signal (as a logout does) and waits until it ends.
+end_program() {
+    kill -s "$1" "$PROGRAM_PID"
+    local tries=$((screen_steps_timeout * 10))
+    while kill -0 "$PROGRAM_PID" 2>/dev/null; do
+        tries=$((tries - 1))
+        if [ $tries -le 0 ]; then
+            echo "the program still runs ${screen_steps_timeout}s after SIG$1" >&2
+            exit 1
+        fi
+        sleep 0.1
+    done
+}

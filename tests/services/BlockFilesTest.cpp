@@ -1,6 +1,9 @@
 // Tests of byte-run file access and of the short-string helper of fixed-layout records.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <array>
 #include <vector>
 
@@ -49,8 +52,12 @@ TEST_F(BlockFilesTest, FindsFilesWhateverTheLetterCase) {
 
 TEST_F(BlockFilesTest, ReadingWhatCannotBeOpenedThrows) {
     ASSERT_TRUE(CreateDirectory("folder"));
+    // A FIFO where a mission belongs: opened to be read it would wait for a writer for ever, so
+    // the alarm ends a test that waits.
+    ASSERT_EQ(::mkfifo("fifo.map", 0600), 0);
+    ::alarm(20);
     uint8_t byte = 0;
-    for (const char* path : {"missing.bin", "folder"}) {
+    for (const char* path : {"missing.bin", "folder", "fifo.map"}) {
         try {
             ReadBlock(path, &byte, 0, 1);
             ADD_FAILURE() << path << " did not throw";
@@ -58,6 +65,7 @@ TEST_F(BlockFilesTest, ReadingWhatCannotBeOpenedThrows) {
             EXPECT_EQ(error.Path(), path);
         }
     }
+    ::alarm(0);
     MakeFile("one.bin", {1});
     EXPECT_THROW(ReadBlock("one.bin", &byte, -1, 1), EInOutError);
 }

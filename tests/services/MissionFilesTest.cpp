@@ -145,16 +145,56 @@ TEST_F(MissionFilesTest, LevelCountIsClampedToTheSlotsThereAre) {
     }
 }
 
-TEST_F(MissionFilesTest, ShortFileFillsTheStoreOnlyAsFarAsItReaches) {
-    // Count and the first level's marker and first 10 cells.
-    MakeMissionFile("SHORT.map", 2, 2, kMissionStoreOffset + 4 + 1 + 10);
+TEST_F(MissionFilesTest, AShortFileHoldsOnlyTheLevelsItReachesAndLendsNoOthers) {
+    // The store holds another mission's levels, as it does after TUTORIAL was opened.
+    const auto fullStore = [] {
+        tMissionLevels store{};
+        std::memset(&store, 0x11, sizeof store);
+        store.count = 20;
+        return store;
+    };
+    constexpr size_t kLevelsStart = kMissionStoreOffset + 4;
+    const struct {
+        size_t size;
+        int32_t count;
+    } cases[] = {
+        {0, 0},                            // not even the order byte
+        {kLevelsStart - 2, 0},             // the count cut short
+        {kLevelsStart, 0},                 // count 2, no level
+        {kLevelsStart + 257 + 10, 1},      // level 2 cut after its marker and nine cells
+        {kLevelsStart + 2 * 257, 2},       // both levels whole
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.size);
+        MakeMissionFile("SHORT.map", 2, 2, c.size);
+        if (c.size > kLevelsStart) {
+            std::vector<uint8_t> bytes = Contents("Levels/SHORT.map");
+            for (size_t at = kLevelsStart; at < bytes.size(); ++at) bytes[at] = 5;
+            ASSERT_TRUE(WriteFileAtomically("Levels/SHORT.map", bytes.data(), bytes.size()));
+        }
+        tMissionLevels store = fullStore();
+        uint8_t order = 9;
+        ASSERT_TRUE(ReadMission("SHORT", store, &order));
+        EXPECT_EQ(store.count, c.count);
+        EXPECT_EQ(order, c.size == 0 ? 9 : 2);
+        // Every byte past the file's end is an empty cell, in the levels counted or not.
+        const auto* bytes = reinterpret_cast<const uint8_t*>(&store.levels);
+        const size_t reached = c.size > kLevelsStart ? c.size - kLevelsStart : 0;
+        for (size_t at = 0; at < sizeof store.levels; ++at)
+            ASSERT_EQ(bytes[at], at < reached ? 5 : 0) << "byte " << at;
+    }
+}
+
+TEST_F(MissionFilesTest, AFileThatCannotBeReadThrowsAndChangesNothing) {
+    ASSERT_TRUE(CreateDirectory("Levels/FOLDER.map"));
     tMissionLevels store{};
-    std::memset(&store, 0x11, sizeof store);
-    ASSERT_TRUE(ReadMission("SHORT", store));
-    EXPECT_EQ(store.count, 2);
-    EXPECT_EQ(LevelCell(store, 1, 1, 10), 0);
-    EXPECT_EQ(LevelCell(store, 1, 1, 11), 0x11);
-    EXPECT_EQ(store.Level(2).marker, 0x11);
+    store.count = 3;
+    LevelCell(store, 2, 4, 4) = 7;
+    const tMissionLevels before = store;
+    uint8_t order = 6;
+    EXPECT_THROW(ReadMission("FOLDER", store, &order), EInOutError);
+    EXPECT_EQ(std::memcmp(&store, &before, sizeof store), 0);
+    EXPECT_EQ(order, 6);
 }
 
 TEST_F(MissionFilesTest, CannonPlacementRule) {

@@ -8,6 +8,7 @@
 #include "modes/PrMessages.h"
 #include "modes/UModes.h"
 #include "platform/Window.h"
+#include "platform/kernel.h"
 #include "services/Ulog.h"
 
 // The engine's own window set-up, as the program body makes it.
@@ -16,7 +17,7 @@ inline WindowHandle MakeTestWindow() { return OpenMainWindow("Pellorin", MainWnd
 // Initialises the units in the current folder; no first screen, so DxInit shows none.
 inline void InitDisplayUnits() {
     InitDirectText();
-    CreateLog();
+    CreateLog(GetCurrentDirectory());
     BuildGammaTable(0);
     InitMessages();
     InitModes();

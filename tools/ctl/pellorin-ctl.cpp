@@ -21,7 +21,9 @@ constexpr const char* kUsage =
     "  text FILE OUT          write FILE in text form to OUT\n"
     "  binary FILE OUT        write FILE in binary form to OUT\n"
     "  get FILE PATH          print the value at PATH\n"
-    "  set FILE PATH VALUE    change the value at PATH and save FILE in its own form\n"
+    "  set FILE PATH VALUE    change the value at PATH and save the file holding it in its\n"
+    "                         own form; a file included from outside FILE's folder is never\n"
+    "                         written, and a value the text form cannot hold is refused\n"
     "  dump FILE              print every path with its type and value\n"
     "  --help                 print this text\n"
     "\n"
@@ -46,8 +48,7 @@ TControlFile* Open(const std::string& name, std::string& error, int* openedHandl
     const int handle = OpenControlFile(name);
     if (openedHandle) *openedHandle = handle;
     if (handle <= 0) {
-        error = "cannot read control file " + name + " (error " +
-                std::to_string(ControlFileError) + ")";
+        error = "cannot read control file " + name + " (" + DescribeControlFileError() + ")";
         return nullptr;
     }
     return ControlFileAt(handle);
@@ -143,7 +144,7 @@ int Convert(const std::string& name, const std::string& out, uint8_t form) {
     TControlFile* file = Open(name, error);
     if (!file) return Fail(error);
     if (!SaveControlFileAs(*file, form, out))
-        return Fail("cannot write " + out + " (error " + std::to_string(ControlFileError) + ")");
+        return Fail("cannot write " + out + " (" + DescribeControlFileError() + ")");
     return kExitOk;
 }
 
@@ -171,7 +172,7 @@ int Set(const std::string& name, const std::string& path, const std::string& val
     if (!SetFromText(item, value))
         return Fail("\"" + value + "\" is not a valid " + TypeName(item) + " for " + full);
     if (!SaveControlFile(handle, kSaveInOwnForm))
-        return Fail("cannot save " + name + " (error " + std::to_string(ControlFileError) + ")");
+        return Fail("cannot save " + name + " (" + DescribeControlFileError() + ")");
     return kExitOk;
 }
 

@@ -33,6 +33,7 @@
 
 #include "Cp866.h"
 #include "FontImage.h"
+#include "platform/kernel.h"
 
 using namespace fontmaker;
 
@@ -501,14 +502,8 @@ CellFont MakeDotFont(const Options& options) {
 }
 
 void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
-    const std::string temporary = path + ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes.data()),
-                  static_cast<std::streamsize>(bytes.size()));
-        if (!out) Fail("cannot write " + temporary);
-    }
-    if (std::rename(temporary.c_str(), path.c_str()) != 0) Fail("cannot replace " + path);
+    if (!WriteFileAtomically(path, bytes.data(), bytes.size()))
+        Fail("cannot write " + path + ": " + LastSaveFailure());
 }
 
 } // namespace

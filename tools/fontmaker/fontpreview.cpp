@@ -65,7 +65,7 @@ int main(int argc, char** argv) {
         const bool added = std::string(argv[i]) == "added";
         if (added) {
             std::vector<uint8_t> image;
-            if (!ReadWholeFile(argv[i + 1], image))
+            if (!ReadWholeFile(argv[i + 1], image, kMaxAddedFontFileSize))
                 return std::fprintf(stderr, "cannot read %s\n", argv[i + 1]), 1;
             const int id = RegisterFont(image);
             if (!id) return std::fprintf(stderr, "refused: %s\n", argv[i + 1]), 1;
@@ -109,14 +109,12 @@ int main(int argc, char** argv) {
         }
         y += kMargin;
     }
-    std::FILE* out = std::fopen(argv[1], "wb");
-    if (!out) return std::fprintf(stderr, "cannot write %s\n", argv[1]), 1;
-    std::fprintf(out, "P6\n%d %d\n255\n", kWidth, height);
+    std::string image = "P6\n" + std::to_string(kWidth) + " " + std::to_string(height) + "\n255\n";
     for (uint32_t pixel : pixels) {
-        const unsigned char rgb[3] = {static_cast<unsigned char>(pixel >> 16),
-                                      static_cast<unsigned char>(pixel >> 8),
-                                      static_cast<unsigned char>(pixel)};
-        std::fwrite(rgb, 1, 3, out);
+        image += static_cast<char>(pixel >> 16);
+        image += static_cast<char>(pixel >> 8);
+        image += static_cast<char>(pixel);
     }
-    return std::fclose(out) == 0 ? 0 : 1;
+    if (WriteFileAtomically(argv[1], image.data(), image.size())) return 0;
+    return std::fprintf(stderr, "cannot write %s: %s\n", argv[1], LastSaveFailure().c_str()), 1;
 }

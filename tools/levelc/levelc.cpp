@@ -48,6 +48,8 @@ namespace {
 constexpr int kExitOk = 0;
 constexpr int kExitError = 1;
 constexpr int kExitUsage = 2;
+// A mission source is a few kilobytes of grids; a file near this size is none.
+constexpr size_t kMaxSourceFileSize = 1 << 20;
 
 void Report(const std::string& file, const tSourceMessage& message, const char* kind) {
     if (message.line > 0) {
@@ -66,7 +68,7 @@ int Usage() {
 
 bool ReadText(const std::string& path, std::string& text) {
     std::vector<uint8_t> bytes;
-    if (!ReadWholeFile(path, bytes)) {
+    if (!ReadWholeFile(path, bytes, kMaxSourceFileSize)) {
         std::fprintf(stderr, "%s: error: cannot read the file\n", path.c_str());
         return false;
     }
@@ -133,7 +135,7 @@ std::string MissionNameOfPath(const std::string& path) {
 
 int Decompile(const std::string& mapPath, const std::string& sourcePath) {
     std::vector<uint8_t> bytes;
-    if (!ReadWholeFile(mapPath, bytes)) {
+    if (!ReadWholeFile(mapPath, bytes, sizeof(tMissionFile))) {
         std::fprintf(stderr, "%s: error: cannot read the file\n", mapPath.c_str());
         return kExitError;
     }

@@ -95,8 +95,10 @@ bool ParseNumber(const std::string& text, uint32_t& value) {
 }
 
 bool ReadList(const std::string& path, std::vector<std::string>& inputs) {
+    // A list names files, a line each; anything near this size is not a list.
+    constexpr size_t kMaxListFileSize = 1 << 20;
     std::vector<uint8_t> bytes;
-    if (!ReadWholeFile(path, bytes)) return false;
+    if (!ReadWholeFile(path, bytes, kMaxListFileSize)) return false;
     std::string line;
     auto finish = [&]() {
         while (!line.empty() && (line.back() == '\r' || line.back() == ' '))
@@ -250,7 +252,8 @@ bool Verify(const Options& options, const std::vector<PackWriterEntry>& entries,
 int Show(const Options& options) {
     std::vector<uint8_t> bytes;
     PackError = kPackOk;
-    if (!ReadWholeFile(options.output, bytes) || !PackOpen(options.output, options.key))
+    if (!ReadWholeFile(options.output, bytes, kMaxWholeFileSize) ||
+        !PackOpen(options.output, options.key))
         return Failed("cannot open " + options.output + " as an archive");
     TPackHeader header;
     std::memcpy(&header, bytes.data(), sizeof header);
@@ -298,7 +301,8 @@ int main(int argc, char** argv) {
         } else if (!KindOf(path, entry.kind)) {
             return Failed(path + ": an image archive takes .bmp, .jpg and .lay files only");
         }
-        if (!ReadWholeFile(path, entry.data)) return Failed("cannot read " + path);
+        if (!ReadWholeFile(path, entry.data, kPackMaxUnpackedSize))
+            return Failed("cannot read " + path);
         entries.push_back(std::move(entry));
     }
 

@@ -320,6 +320,17 @@ void SdlBackend::Present(const uint16_t* pixels, int width, int height,
     s.presenter->Present(pixels, width, height, changed);
 }
 
+DoubleClickLimits SdlBackend::DoubleClick() const {
+    // SDL's own limits: its hints when set (or the variables of the same names), else what SDL
+    // itself uses on this platform.
+    DoubleClickLimits limits;
+    if (const char* time = SDL_GetHint(SDL_HINT_MOUSE_DOUBLE_CLICK_TIME); time && *time)
+        limits.timeMs = static_cast<uint32_t>(std::max(0, std::atoi(time)));
+    if (const char* radius = SDL_GetHint(SDL_HINT_MOUSE_DOUBLE_CLICK_RADIUS); radius && *radius)
+        limits.radius = std::max(0, std::atoi(radius));
+    return limits;
+}
+
 uint32_t SdlBackend::RefreshMicros() const {
     return state_->refreshMicros;
 }

@@ -24,6 +24,7 @@ class SdlBackend : public Backend {
     void SetSystemCursorVisible(bool visible) override;
     void ShowMessageBox(const std::string& caption, const std::string& text) override;
     bool NumLockOn() const override;
+    DoubleClickLimits DoubleClick() const override;
     uint64_t PerformanceCounter() override;
     uint64_t PerformanceFrequency() const override;
     uint32_t TickCount() override;
