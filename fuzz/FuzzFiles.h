@@ -39,8 +39,13 @@ inline bool StaysInFolder(const std::string& text) {
 
 // Writes the bytes plainly: the atomic writer's flush to disk would cost more than the run
 // itself, and a fuzzing run has nothing to keep safe. The folder must exist.
+inline void WriteScratchFile(const std::string& path, const void* data, size_t size) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
+        .write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
+}
+
 inline void WriteScratchFile(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+    WriteScratchFile(path, bytes.data(), bytes.size());
 }
 
 // Writes piece `index` to `path`, or removes the file when the input has no such piece.

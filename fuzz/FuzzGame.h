@@ -22,7 +22,9 @@
 
 namespace fuzzgame {
 
-constexpr uint32_t kFrameMs = 20;
+// Each frame moves the world on 40 ms, as a display of 25 frames a second would: the rules take
+// steps of up to 80 ms, and longer frames play the same seconds in fewer of them.
+constexpr uint32_t kFrameMs = 40;
 constexpr int kStandInSide = 8;
 
 inline const tGameScreens kSilentScreens = {

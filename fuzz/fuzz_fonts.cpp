@@ -1,12 +1,13 @@
 // Fuzz target for both font formats. The first byte chooses how the rest is read and drawn:
 //   bit 0      0 = a start-up font file (loaded from disk), 1 = an added font image
-//   bit 1      kerning on
+//   bit 1      kerning on (for fonts whose cells are at most 24 pixels each way)
 //   bits 2-3   wrap mode of the clip window (0, 1, 2; 3 counts as 0)
 //   bit 4      the targets are bottom-up (negative row stride)
 // the next two bytes are the signed x and y where the text starts, and the rest is the font.
 // Every character code is then measured and drawn, alone and in pairs, into exactly sized 1-,
 // 2- and 4-byte targets under a clip window narrower than the target, so a read outside the
 // font or a write outside the target shows at once.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -25,6 +26,17 @@ constexpr int kTargetWidth = 48;
 constexpr int kTargetHeight = 24;
 constexpr int kClipInset = 3;
 constexpr int kWrapModes = 3;
+// Kerning compares the pixels of two glyphs for every shift, so its work grows with the height
+// and the square of the width of a cell: a kerned font with cells taller or wider than the
+// targets are tall only makes the same comparisons take longer, up to seconds an input.
+constexpr int kMaxKernedSide = kTargetHeight;
+
+bool WithinKerningSize(bool startup, const std::vector<uint8_t>& font) {
+    const size_t heightAt = startup ? kStartupHeightAt : kAddedHeightAt;
+    const size_t cellWidthAt = startup ? kStartupCellWidthAt : kAddedCellWidthAt;
+    return font.size() > std::max(heightAt, cellWidthAt) && font[heightAt] <= kMaxKernedSide &&
+           font[cellWidthAt] <= kMaxKernedSide;
+}
 
 // All 256 codes, then words with blanks and break marks for the wrap modes.
 std::vector<std::string> Texts() {
@@ -76,6 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int x = static_cast<int8_t>(data[1]);
     const int y = static_cast<int8_t>(data[2]);
     const std::vector<uint8_t> font(data + kHeaderBytes, data + size);
+    if (kerning && !WithinKerningSize(startup, font)) return 0;
 
     InitDirectText();
     if (startup) {

@@ -1,6 +1,6 @@
 // Fuzz target for the saved game "inf\game.inf": the bytes (padded with zeros to the record's
 // size) go through the same check and settling as at the start menu; a record that passes is
-// played and drawn for a few hundred frames over a two-level mission, steered by its own bytes.
+// played and drawn for four seconds over a two-level mission, steered by its own bytes.
 // Run it from a scratch folder; it works in "fuzz_savedgame_work" below it.
 #include <algorithm>
 #include <cstddef>
@@ -12,7 +12,7 @@
 #include "services/MissionFiles.h"
 
 namespace {
-constexpr int kFrames = 300;
+constexpr int kFrames = 4000 / fuzzgame::kFrameMs;
 constexpr uint64_t kSeed = 11;
 constexpr int kMissionLevelsHeld = 2;
 

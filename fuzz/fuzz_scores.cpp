@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "FuzzFiles.h"
 #include "game/UHiscores.h"
 #include "platform/headless/HeadlessBackend.h"
 #include "platform/kernel.h"
@@ -66,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (size_t i = 0; i < files; ++i) {
         const size_t start = std::min(size - 1, i * chunk);
         const size_t length = std::min(chunk, size - 1 - start);
-        WriteFileAtomically(LevelsPath(kFileNames[i]), data + 1 + start, length);
+        WriteScratchFile(LevelsPath(kFileNames[i]), data + 1 + start, length);
     }
     // Names equal but for case are one file: read back what each name holds now.
     for (size_t i = 0; i < files; ++i)

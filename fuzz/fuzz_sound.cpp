@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "FuzzFiles.h"
 #include "imx/Imix.h"
 #include "platform/headless/HeadlessBackend.h"
 #include "platform/kernel.h"
@@ -38,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     --size;
     int sample = 0;
     if (choice & 1) {
-        if (!WriteFileAtomically(kSampleFile, data, size)) return 0;
+        WriteScratchFile(kSampleFile, data, size);
         sample = ImixLoadSample(kSampleFile, choice >> 4);
     } else {
         sample = SampleFromWaveEntry(data, size);

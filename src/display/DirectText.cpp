@@ -71,6 +71,26 @@ bool BreaksAfter(uint8_t c) {
     return c == kBlank || c == '!' || c == '+' || c == ',' || c == '-' || c == '.' || c == '=';
 }
 
+// Kerning compares two glyphs pixel by pixel for every shift, and text is measured and drawn
+// pair by pair again and again (fitting, centring, drawing): each font keeps the shift it has
+// worked out for each pair of codes. A font's glyphs never change, so neither do its shifts.
+class KerningShifts {
+  public:
+    template <typename Work> int Get(uint8_t a, uint8_t b, Work work) const {
+        if (shifts_.empty()) shifts_.assign(kPairs, kUnknown);
+        uint8_t& shift = shifts_[a * kCodes + b];
+        if (shift == kUnknown) shift = static_cast<uint8_t>(work());
+        return shift;
+    }
+
+  private:
+    static constexpr size_t kCodes = 256;
+    static constexpr size_t kPairs = kCodes * kCodes;
+    // Shifts stay far below it: at most a fifth of a cell of at most 255 pixels.
+    static constexpr uint8_t kUnknown = 255;
+    mutable std::vector<uint8_t> shifts_;
+};
+
 struct StartupFont {
     int cellWidth = 0;
     int height = 0;
@@ -81,6 +101,7 @@ struct StartupFont {
     std::array<uint8_t, 256> widths{}; // codes below 32 have no glyph and no width
     // The glyphs of the codes 32 to 255, with room behind the last row to read a whole word.
     std::vector<uint8_t> glyphs;
+    KerningShifts kerning;
 
     const uint8_t* Glyph(uint8_t code) const {
         if (code < kStartupFirstCode) return nullptr;
@@ -107,6 +128,7 @@ struct AddedFont {
     int rowPixels = 0;
     size_t glyphBytes = 0;
     size_t glyphCount = 0; // glyphs wholly inside the image; higher numbers draw nothing
+    KerningShifts kerning;
 
     int Width(uint8_t code) const { return image[kAddedWidthsAt + code]; }
     const uint8_t* Glyph(uint8_t code) const {
@@ -553,10 +575,12 @@ int CharAdvance(uint8_t a, uint8_t b) {
     const int width = font->widths[a];
     if (!KerningOn || !BothKerningLetters(a, b)) return width + TextSpacing;
     const int maxShift = font->cellWidth > kNarrowCell ? 2 : 1;
-    const int shift = KerningShift(
-        width, font->height, maxShift, kStartupPairBase, kStartupShiftLimit,
-        [&](int row, int column) { return font->Pixel(a, row, column); },
-        [&](int row, int column) { return font->Pixel(b, row, column); });
+    const int shift = font->kerning.Get(a, b, [&] {
+        return KerningShift(
+            width, font->height, maxShift, kStartupPairBase, kStartupShiftLimit,
+            [&](int row, int column) { return font->Pixel(a, row, column); },
+            [&](int row, int column) { return font->Pixel(b, row, column); });
+    });
     return width - shift + TextSpacing;
 }
 
@@ -565,13 +589,15 @@ int AddedCharAdvance(uint8_t a, uint8_t b) {
     if (!font) return 0;
     const int width = font->Width(a);
     if (!KerningOn || !BothKerningLetters(a, b)) return width + TextSpacing;
-    const uint8_t* glyphA = font->Glyph(a);
-    const uint8_t* glyphB = font->Glyph(b);
-    const int shift = KerningShift(
-        width, font->height, (font->cellWidth - kAddedCellMargin) / kAddedCellPerShift,
-        kAddedPairBase, font->height / 2 + kAddedShiftLimitBase,
-        [&](int row, int column) { return font->Pixel(glyphA, row, column); },
-        [&](int row, int column) { return font->Pixel(glyphB, row, column); });
+    const int shift = font->kerning.Get(a, b, [&] {
+        const uint8_t* glyphA = font->Glyph(a);
+        const uint8_t* glyphB = font->Glyph(b);
+        return KerningShift(
+            width, font->height, (font->cellWidth - kAddedCellMargin) / kAddedCellPerShift,
+            kAddedPairBase, font->height / 2 + kAddedShiftLimitBase,
+            [&](int row, int column) { return font->Pixel(glyphA, row, column); },
+            [&](int row, int column) { return font->Pixel(glyphB, row, column); });
+    });
     // Kerned pairs get one pixel more, so letters that cannot close up stand a little apart.
     return width - shift + TextSpacing + 1;
 }
