@@ -10,7 +10,7 @@ file(RELATIVE_PATH data_from_programs /${PELLORIN_INSTALL_PROGRAMS} /${PELLORIN_
 target_compile_definitions(pellorin_platform PRIVATE
     PELLORIN_DATA_FROM_PROGRAMS="${data_from_programs}")
 
-set(programs Pellorin)
+set(programs Pellorin pellorin-levels)
 if(TARGET PellorinEditor)
     list(APPEND programs PellorinEditor)
 endif()
@@ -26,7 +26,7 @@ install(FILES ${PELLORIN_RUNTIME_DIR}/game.dat DESTINATION ${PELLORIN_INSTALL_DA
 
 # Relative links keep the installed tree movable (a package's staging folder, any prefix).
 file(RELATIVE_PATH launcher_to_programs /${PELLORIN_INSTALL_LAUNCHERS} /${PELLORIN_INSTALL_PROGRAMS})
-set(launchers pellorin Pellorin)
+set(launchers pellorin Pellorin pellorin-levels pellorin-levels)
 if(TARGET PellorinEditor)
     list(APPEND launchers pellorin-editor PellorinEditor)
 endif()

@@ -135,8 +135,15 @@ void ClampLevelCount(tMissionLevels& store) {
 }
 
 bool ReadMission(const std::string& missionName, tMissionLevels& store, uint8_t* order) {
-    const std::string path = MissionFilePath(missionName);
-    if (!IsValidMissionName(missionName) || (!FileExists(path) && !DirectoryExists(path))) {
+    if (!IsValidMissionName(missionName)) {
+        store.count = 0;
+        return false;
+    }
+    return ReadMissionFile(MissionFilePath(missionName), store, order);
+}
+
+bool ReadMissionFile(const std::string& path, tMissionLevels& store, uint8_t* order) {
+    if (!FileExists(path) && !DirectoryExists(path)) {
         store.count = 0;
         return false;
     }
@@ -166,6 +173,10 @@ void LoadMissionLevels() {
 void WriteMission(const std::string& missionName, uint8_t order, const tMissionLevels& store) {
     const std::string path = MissionFilePath(missionName);
     if (!IsValidMissionName(missionName)) throw EInOutError("Invalid mission name", path);
+    WriteMissionFile(path, order, store);
+}
+
+void WriteMissionFile(const std::string& path, uint8_t order, const tMissionLevels& store) {
     tMissionFile file;
     file.order = order;
     WriteShortString(file.header, kMissionHeaderText);

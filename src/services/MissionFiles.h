@@ -115,12 +115,16 @@ void ClampLevelCount(tMissionLevels& store);
 // whatever lies past the file's end reads as empty cells. Throws EInOutError, changing nothing,
 // when the file cannot be read or a folder stands under its name.
 bool ReadMission(const std::string& missionName, tMissionLevels& store, uint8_t* order = nullptr);
+// The same for the mission file at `path`, whatever its name.
+bool ReadMissionFile(const std::string& path, tMissionLevels& store, uint8_t* order = nullptr);
 // Reads the file of CurrentMission into MissionLevels.
 void LoadMissionLevels();
 // Replaces the mission file with order byte, "Default" header and the store: always the full
 // 5178 bytes, written beside the old file and moved over it in one step. Throws EInOutError when
 // the name cannot be a file name or the file cannot be written.
 void WriteMission(const std::string& missionName, uint8_t order, const tMissionLevels& store);
+// The same for the mission file at `path`, whatever its name.
+void WriteMissionFile(const std::string& path, uint8_t order, const tMissionLevels& store);
 
 struct tMissionEntry {
     std::string name; // upper case, without extension

@@ -37,7 +37,8 @@ done
 DEBIAN_FRONTEND=noninteractive apt-get install -y "$deb" >"$work/apt.log" 2>&1 ||
     { cat "$work/apt.log" >&2; exit 1; }
 for path in /usr/games/pellorin /usr/share/pellorin/game.dat /usr/share/applications/pellorin.desktop \
-            /usr/share/icons/hicolor/256x256/apps/pellorin.png /usr/share/man/man6/pellorin.6.gz; do
+            /usr/share/icons/hicolor/256x256/apps/pellorin.png /usr/share/man/man6/pellorin.6.gz \
+            /usr/games/pellorin-levels /usr/share/man/man6/pellorin-levels.6.gz; do
     [ -e "$path" ] || { echo "not installed: $path" >&2; exit 1; }
 done
 

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The installed game as a player meets it: installed into a prefix nobody may write to, run in
 # a real window by an ordinary user, it plays a game, saves it at Quit, continues it at the next
-# start; the installed editor saves a new mission that the game then lists and plays; and
-# everything they wrote lies in the player's data folder and nothing under the prefix.
+# start; the installed editor saves a new mission that the game then lists and plays; the
+# installed pellorin-levels imports a shared mission; and everything they wrote lies in the
+# player's data folder and nothing under the prefix.
 #
 # Usage: check_install.sh BUILD_DIR
 # Exit status 77 (skip) where the tools or a way to run as an ordinary user are missing.
@@ -72,6 +73,12 @@ for launcher in pellorin pellorin-editor; do
 done
 expect_command_line pellorin --version 0 "Pellorin $version" ""
 expect_command_line pellorin-editor --version 0 "Pellorin level editor $version" ""
+# The mission tool takes commands, so its usage reads differently; it answers the same way.
+expect_command_line pellorin-levels --help 0 "Usage: pellorin-levels COMMAND [OPTION]... FILE..." ""
+expect_command_line pellorin-levels --no-such-option 2 "" "pellorin-levels: unknown option '--no-such-option'"
+expect_command_line pellorin-levels --version 0 "Pellorin level tool $version" ""
+zcat "$prefix/share/man/man6/pellorin-levels.6.gz" | grep -q "Pellorin $version" ||
+    { echo "the manual page of pellorin-levels does not name version $version" >&2; exit 1; }
 if [ -n "$(ls -A "$data")" ]; then
     echo "the command line alone wrote into the player folder:" >&2
     ls -RA "$data" >&2
@@ -145,7 +152,17 @@ set -e
 grep -aq REALWIN "$data/pellorin/inf/game.inf" ||
     { echo "the installed game did not list and play the editor's mission" >&2; exit 1; }
 
-for file in inf/game.inf inf/wasinfo.inf Log.txt Levels/REALWIN.map; do
+# A shipped mission shared as text and imported under a new name by the installed tool: it goes
+# into the player's Levels folder, byte for byte the mission it came from.
+shipped="$prefix/share/pellorin/Levels/TUTORIAL.map"
+"${as_player[@]}" "$prefix/games/pellorin-levels" export "$shipped" "$data/tutorial.lvl" >/dev/null
+sed 's/^mission .*/mission Shared/' "$data/tutorial.lvl" >"$data/shared.lvl"
+"${as_player[@]}" "$prefix/games/pellorin-levels" import "$data/shared.lvl" >/dev/null
+cmp "$shipped" "$data/pellorin/Levels/SHARED.map" ||
+    { echo "the installed pellorin-levels did not import into the player's Levels folder" >&2;
+      ls -R "$data" >&2; exit 1; }
+
+for file in inf/game.inf inf/wasinfo.inf Log.txt Levels/REALWIN.map Levels/SHARED.map; do
     [ -e "$data/pellorin/$file" ] || { echo "missing in the player folder: $file" >&2;
         ls -R "$data" >&2; exit 1; }
 done
@@ -160,4 +177,4 @@ if [ -e "$data/pellorin/Error.rep" ]; then
     echo "Error.rep: $(cat "$data/pellorin/Error.rep")" >&2
     exit 1
 fi
-echo "installed game played, saved and continued; a mission made by the installed editor listed and played; all their files in the player folder"
+echo "installed game played, saved and continued; a mission made by the installed editor listed and played; a mission imported by the installed pellorin-levels; all their files in the player folder"
