@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/sdl/SdlBackend.h"
-#include "platform/winapi.h"
+#include "platform/Window.h"
 
 namespace {
 

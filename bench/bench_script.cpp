@@ -52,7 +52,7 @@ struct ScriptBench {
         LoadFont("font.fnt", 0);
         RegisterFont(MakeAddedTestFont());
         BuildGammaTable(0);
-        DirectDrawCreate(nullptr, DDraw);
+        MainDisplay = std::make_unique<DisplayDevice>();
         Write("back.bmp", MakeBmp24(800, 600, [](int x, int y) {
                   return PackRGB(x * 255 / 800, y * 255 / 600, (x ^ y) & 0xFF);
               }));

@@ -9,7 +9,7 @@
 
 #include "display/DirectText.h"
 #include "display/DxUse.h"
-#include "platform/ddraw.h"
+#include "platform/Surface.h"
 #include "platform/kernel.h"
 
 namespace {
@@ -65,18 +65,13 @@ struct TextBench {
         TextColours[0] = 0xFFFF;
         TextColours[1] = 0x0000;
         AddedTextColour = 0x40F040;
-        DirectDrawCreate(nullptr, display);
-        SurfaceDesc desc;
-        desc.flags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT;
-        desc.caps = DDSCAPS_OFFSCREENPLAIN | DDSCAPS_SYSTEMMEMORY;
-        desc.width = kScreenWidth;
-        desc.height = kScreenHeight;
-        display->CreateSurface(desc, surface);
+        display = std::make_unique<DisplayDevice>();
+        surface = display->CreateSurface(kScreenWidth, kScreenHeight, SurfaceMemory::System);
     }
     std::vector<uint8_t> bytes8 = std::vector<uint8_t>(kScreenWidth * kScreenHeight, 0x10);
     std::vector<uint16_t> bytes16 = std::vector<uint16_t>(kScreenWidth * kScreenHeight, 0x1234);
     std::vector<uint32_t> bytes32 = std::vector<uint32_t>(kScreenWidth * kScreenHeight, 0x203040);
-    std::unique_ptr<DirectDraw> display;
+    std::unique_ptr<DisplayDevice> display;
     Surface surface;
 };
 

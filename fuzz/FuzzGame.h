@@ -62,7 +62,7 @@ inline void Prepare(const char* workFolder) {
     SetCurrentDirectory(workFolder);
     CreateLog(GetCurrentDirectory());
     LoggingEnabled = false;
-    DirectDrawCreate(nullptr, DDraw);
+    MainDisplay = std::make_unique<DisplayDevice>();
     BackBuffer = DxCreateSystemSurface(kScreenWidth, kScreenHeight);
     StaticSurface = DxCreateSystemSurface(kScreenWidth, kScreenHeight);
     FillImages(DxCreateSystemSurface(kStandInSide, kStandInSide));

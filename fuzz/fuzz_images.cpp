@@ -52,10 +52,10 @@ void Prepare() {
     LoggingEnabled = false;
 }
 
-// After a program end, or at the start: the display object.
+// After a program end, or at the start: the display.
 void EnsureDisplay() {
-    if (DDraw) return;
-    DirectDrawCreate(nullptr, DDraw);
+    if (MainDisplay) return;
+    MainDisplay = std::make_unique<DisplayDevice>();
 }
 
 } // namespace

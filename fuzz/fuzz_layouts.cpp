@@ -22,6 +22,7 @@
 #include "FuzzFiles.h"
 #include "modes/PrMessages.h"
 #include "modes/UModes.h"
+#include "platform/Window.h"
 #include "modes/UWindowedMode.h"
 #include "platform/headless/HeadlessBackend.h"
 #include "platform/kernel.h"
@@ -91,7 +92,7 @@ void Prepare() {
         WriteFuzzFile(cursor, SolidBmp(kCursorSide, kCursorSide, 0xF0F0F0));
     CreateLog(GetCurrentDirectory());
     LoggingEnabled = false;
-    window = CreateWindow("Pellorin", MainWndProc);
+    window = OpenMainWindow("Pellorin", MainWndProc);
 }
 
 void Click(tmode& mode, int x, int y) {

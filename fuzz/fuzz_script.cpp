@@ -60,10 +60,10 @@ void Prepare() {
     LoggingEnabled = false;
 }
 
-// After a program end, or at the start: the display object and a window background.
+// After a program end, or at the start: the display and a window background.
 void EnsureDisplay() {
-    if (DDraw) return;
-    DirectDrawCreate(nullptr, DDraw);
+    if (MainDisplay) return;
+    MainDisplay = std::make_unique<DisplayDevice>();
     SpareSurface = DxCreateSystemSurface(12, 10);
 }
 

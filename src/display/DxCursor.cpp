@@ -90,7 +90,7 @@ void RenderCursorImage() {
     DxClearSurface(CursorComposition);
     const Rect from{0, 0, std::min(image->Width(), kCursorSurfaceSize),
                     std::min(image->Height(), kCursorSurfaceSize)};
-    CursorComposition->BltFast(0, 0, image, &from, DDBLTFAST_SRCCOLORKEY | DDBLTFAST_WAIT);
+    CursorComposition->Copy(0, 0, image, &from, Keying::Keyed);
 }
 
 bool HandWanted() {
@@ -100,10 +100,10 @@ bool HandWanted() {
 
 // Sleeps and restores until the surface is back; false when the last attempt failed too.
 bool RestoreWithPauses(const Surface& surface, bool rerender) {
-    if (!surface || surface->IsLost() != DDERR_SURFACELOST) return true;
+    if (!surface || !surface->IsLost()) return true;
     for (int attempt = 0; attempt < kRestoreAttempts; ++attempt) {
         Sleep(kRestorePauseMs);
-        const bool restored = surface->Restore() == DD_OK;
+        const bool restored = surface->Restore();
         if (rerender) RenderCursorImage();
         if (restored) return true;
     }
@@ -119,13 +119,13 @@ void InitCursor(void (*loadImage)(const std::string& name, Surface& surface)) {
         const std::string file = CursorFile(slot);
         if (!FileExists(file)) continue;
         loadImage(file, CursorImages[slot]);
-        if (CursorImages[slot]) CursorImages[slot]->SetColorKey(DDCKEY_SRCBLT, ColorKey{0, 0});
+        if (CursorImages[slot]) CursorImages[slot]->SetColourKey(kBlackKey);
     }
     CursorImages[kCursorSlots - 1].reset();
     std::fill(std::begin(Hotspots), std::end(Hotspots), Point{kDefaultHotspot, kDefaultHotspot});
     ReadHotspots();
     CursorComposition = DxCreateVideoSurface(kCursorSurfaceSize, kCursorSurfaceSize);
-    if (CursorComposition) CursorComposition->SetColorKey(DDCKEY_SRCBLT, ColorKey{0, 0});
+    if (CursorComposition) CursorComposition->SetColourKey(kBlackKey);
     CursorBackground = DxCreateVideoSurface(kCursorSurfaceSize, kCursorSurfaceSize);
     SavedSource = SavedDest = Rect{};
     CursorOnScreen = false;
@@ -174,8 +174,8 @@ void DrawCursor(const Surface& surface) {
     }
     SavedSource = source;
     SavedDest = dest;
-    if (CursorBackground) CursorBackground->Blt(&source, surface, &dest, DDBLT_WAIT);
-    surface->Blt(&dest, image, &source, DDBLT_KEYSRC | DDBLT_WAIT);
+    if (CursorBackground) CursorBackground->Copy(source.left, source.top, surface, &dest);
+    surface->Copy(dest.left, dest.top, image, &source, Keying::Keyed);
     if (surface == PrimarySurface) CursorOnScreen = true;
 }
 
@@ -192,12 +192,12 @@ void HideCursor(const Surface& surface) {
     } else if (!CursorVisible) {
         return;
     }
-    surface->Blt(&SavedDest, CursorBackground, &SavedSource, DDBLT_WAIT);
+    surface->Copy(SavedDest.left, SavedDest.top, CursorBackground, &SavedSource);
 }
 
 bool RestoreCursorSurfaces() {
-    const bool lost = (CursorComposition && CursorComposition->IsLost() == DDERR_SURFACELOST) ||
-                      (CursorBackground && CursorBackground->IsLost() == DDERR_SURFACELOST);
+    const bool lost = (CursorComposition && CursorComposition->IsLost()) ||
+                      (CursorBackground && CursorBackground->IsLost());
     if (!RestoreWithPauses(CursorComposition, true) || !RestoreWithPauses(CursorBackground, false))
         return false;
     if (lost) {

@@ -28,7 +28,7 @@ enum ShadowTextMode {
 class SurfaceTextTarget {
   public:
     explicit SurfaceTextTarget(const Surface& surface) : surface_(surface) {
-        if (!surface_ || surface_->Lock(nullptr, desc_, DDLOCK_WAIT) != DD_OK) return;
+        if (!surface_ || !surface_->Lock(desc_)) return;
         locked_ = true;
         SetTextTarget(desc_.bits, desc_.width, desc_.height, desc_.pitch, kSurfaceBytesPerPixel);
     }
@@ -44,7 +44,7 @@ class SurfaceTextTarget {
 
   private:
     const Surface& surface_;
-    SurfaceDesc desc_;
+    SurfacePixels desc_;
     bool locked_ = false;
 };
 

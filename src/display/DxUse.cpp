@@ -2,13 +2,13 @@
 #include "display/DxUse.h"
 
 #include "display/ProgramHooks.h"
+#include "display/UColors.h"
 #include "platform/Backend.h"
-#include "platform/gdi.h"
 #include "platform/kernel.h"
 #include "services/ControlFiles.h"
 #include "services/Ulog.h"
 
-std::unique_ptr<DirectDraw> DDraw;
+std::unique_ptr<DisplayDevice> MainDisplay;
 WindowHandle MainWindow = kNoWindow;
 Surface PrimarySurface;
 Surface BackBuffer;
@@ -16,7 +16,7 @@ Surface StaticSurface;
 Surface OldScreenSurface;
 Surface NewScreenSurface;
 Surface SpareSurface;
-uint32_t CurrentColour = RGB(255, 255, 255);
+uint32_t CurrentColour = PackRGB(255, 255, 255);
 bool CursorTracking = false;
 bool RestoreRequested = false;
 bool DispatchEnabled = true;
@@ -33,7 +33,7 @@ constexpr uint32_t kMicrosPerMs = 1000;
 } // namespace
 
 void InitDisplayUnit() {
-    CurrentColour = RGB(255, 255, 255);
+    CurrentColour = PackRGB(255, 255, 255);
     CursorVisible = false;
     CursorTracking = false;
     RedrawPending = false;
@@ -46,20 +46,17 @@ void DxFlip() {
     // The flip hands the shown buffer back as the next frame's drawing target, and frames in
     // play repaint only what moved in it: the pointer must be gone from it before it goes back.
     HideCursor(PrimarySurface);
-    DDResult result;
-    do {
-        result = PrimarySurface->Flip();
-        if (result == DDERR_SURFACELOST) result = PrimarySurface->Restore();
-    } while (result == DDERR_WASSTILLDRAWING);
+    // A flip refused for a lost screen gets the screen back; the frame itself is gone with it.
+    if (!PrimarySurface->Flip()) PrimarySurface->Restore();
     DrawCursor(PrimarySurface);
 }
 
 // Restores one of the surfaces the display owns; false after the last attempt failed.
 static bool RestoreLostSurface(const Surface& surface, void (*afterAttempt)()) {
-    if (!surface || surface->IsLost() != DDERR_SURFACELOST) return true;
+    if (!surface || !surface->IsLost()) return true;
     for (int attempt = 0; attempt < kRestoreAttempts; ++attempt) {
         Sleep(kRestorePauseMs);
-        const bool restored = surface->Restore() == DD_OK;
+        const bool restored = surface->Restore();
         if (afterAttempt) afterAttempt();
         if (restored) return true;
     }
@@ -80,18 +77,20 @@ void DxRestore() {
 }
 
 void DxClearSurface(const Surface& surface) {
-    if (surface) surface->Blt(nullptr, nullptr, nullptr, DDBLT_COLORFILL | DDBLT_WAIT, CurrentColour);
+    if (surface) surface->Fill(static_cast<uint16_t>(CurrentColour));
 }
 
-// Draws a polyline of one-pixel segments in CurrentColour through the surface's device context.
+// Draws a polyline of one-pixel segments in CurrentColour, each leaving out its end point. The
+// colour is the surface's own pixel for it, without gamma: lines are marks, not images.
 static void DrawSegments(const Surface& surface, const Point* points, int count) {
     if (!surface) return;
-    std::shared_ptr<DeviceContext> dc;
-    if (surface->GetDC(dc) != DD_OK) return;
-    dc->SelectPen(PS_SOLID, 1, CurrentColour);
-    dc->MoveTo(points[0].x, points[0].y);
-    for (int i = 1; i < count; ++i) dc->LineTo(points[i].x, points[i].y);
-    surface->ReleaseDC(dc);
+    const uint16_t pixel =
+        PixelChannels(surface->Format())
+            .Pack(static_cast<uint8_t>(CurrentColour >> 16),
+                  static_cast<uint8_t>(CurrentColour >> 8), static_cast<uint8_t>(CurrentColour));
+    for (int i = 1; i < count; ++i)
+        if (!surface->DrawLine(points[i - 1].x, points[i - 1].y, points[i].x, points[i].y, pixel))
+            return;
 }
 
 void DxFrameRect(const Surface& surface, int x, int y, int width, int height) {
@@ -105,24 +104,12 @@ void DxLine(const Surface& surface, int x1, int y1, int x2, int y2) {
     DrawSegments(surface, ends, 2);
 }
 
-static Surface CreateOffscreen(int width, int height, uint32_t caps) {
-    if (!DDraw) return nullptr;
-    SurfaceDesc desc;
-    desc.flags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT;
-    desc.caps = caps;
-    desc.width = width;
-    desc.height = height;
-    Surface surface;
-    if (DDraw->CreateSurface(desc, surface) != DD_OK) return nullptr;
-    return surface;
-}
-
 Surface DxCreateSystemSurface(int width, int height) {
-    return CreateOffscreen(width, height, DDSCAPS_OFFSCREENPLAIN | DDSCAPS_SYSTEMMEMORY);
+    return MainDisplay ? MainDisplay->CreateSurface(width, height, SurfaceMemory::System) : nullptr;
 }
 
 Surface DxCreateVideoSurface(int width, int height) {
-    return CreateOffscreen(width, height, DDSCAPS_OFFSCREENPLAIN);
+    return MainDisplay ? MainDisplay->CreateSurface(width, height, SurfaceMemory::Video) : nullptr;
 }
 
 namespace {
@@ -138,8 +125,8 @@ uint32_t MillisecondsOfCounter(uint64_t counter, uint64_t frequency) {
 } // namespace
 
 void DxWaitForNextFrame() {
-    if (DDraw)
-        DDraw->WaitForVerticalBlank();
+    if (MainDisplay)
+        MainDisplay->WaitForNextRefresh();
     else
         Sleep(kFrameWithoutDisplayMs);
 }
@@ -149,7 +136,9 @@ uint32_t DxRefreshMs() {
     return micros == 0 ? kFrameWithoutDisplayMs : (micros + kMicrosPerMs - 1) / kMicrosPerMs;
 }
 
-uint64_t DxScreenChanges() { return DDraw ? DDraw->ChangeCount() : 0; }
+uint64_t DxScreenChanges() {
+    return MainDisplay ? MainDisplay->ChangeCount() : 0;
+}
 
 uint32_t MsTimer() {
     uint64_t frequency = 0, counter = 0;
@@ -183,8 +172,6 @@ void DxClose(const std::string& message) {
     ExitProcess(message.empty() ? kNormalExitCode : kFatalExitCode);
 }
 
-void DxClose(DDResult result) { DxClose(std::string(DDResultText(result))); }
-
 void FinalizeDisplay() {
     ReleaseVideoSurfaces();
     if (ProgramHooks.ReleaseLoadedImages) ProgramHooks.ReleaseLoadedImages();
@@ -195,5 +182,5 @@ void FinalizeDisplay() {
     BackBuffer.reset();
     SpareSurface.reset();
     PrimarySurface.reset();
-    DDraw.reset();
+    MainDisplay.reset();
 }

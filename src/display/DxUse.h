@@ -6,15 +6,15 @@
 #include <memory>
 #include <string>
 
-#include "platform/ddraw.h"
-#include "platform/winapi.h"
+#include "platform/Surface.h"
+#include "platform/types.h"
 
 constexpr int kScreenWidth = 800;
 constexpr int kScreenHeight = 600;
 constexpr int kScreenBitsPerPixel = 16;
 
 // ---- Global display state ----
-extern std::unique_ptr<DirectDraw> DDraw;
+extern std::unique_ptr<DisplayDevice> MainDisplay;
 extern WindowHandle MainWindow;
 extern Surface PrimarySurface;
 extern Surface BackBuffer;
@@ -22,7 +22,8 @@ extern Surface StaticSurface;
 extern Surface OldScreenSurface;
 extern Surface NewScreenSurface;
 extern Surface SpareSurface;
-// Raw fill value for DxClearSurface, and the pen colour (a ColorRef) for DxFrameRect/DxLine.
+// Raw fill value for DxClearSurface, and the line colour (a packed 0x00RRGGBB value) for
+// DxFrameRect and DxLine.
 extern uint32_t CurrentColour;
 extern bool CursorTracking;
 extern bool RestoreRequested;
@@ -62,11 +63,11 @@ uint64_t DxScreenChanges();
 constexpr int kNormalExitCode = 0;
 constexpr int kFatalExitCode = 1;
 [[noreturn]] void DxClose(const std::string& message);
-[[noreturn]] void DxClose(DDResult result);
 // Opens ControlFileName into handle 1 when it is set (inside DxInit); a file that cannot be
 // opened ends the program.
 void OpenEngineControlFile();
-// Releases every display object in reverse order of dependence (the display unit's finalisation).
+// Releases every surface and the display in reverse order of dependence (the display unit's
+// finalisation).
 void FinalizeDisplay();
 
 // ---- Mouse cursor ----

@@ -29,7 +29,7 @@ struct tProgramHooks {
     bool (*PointerOnHandButton)() = nullptr;
 
     // ---- Installed by the message pump (InitMessages) ----
-    // Keeps window messages flowing during a long load, so the window stays responsive.
+    // Keeps the window's events flowing during a long load, so the window stays responsive.
     void (*KeepResponsive)() = nullptr;
 
     // ---- Installed by the display set-up (DxInit) ----

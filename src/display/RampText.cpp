@@ -57,8 +57,8 @@ int DxDrawRampText(const Surface& surface, int x, int y, int addedFont, const st
     const CoverageMask mask(text);
     if (mask.drawn == 0) return 0;
 
-    SurfaceDesc desc;
-    if (surface->Lock(nullptr, desc, DDLOCK_WAIT) != DD_OK) return 0;
+    SurfacePixels desc;
+    if (!surface->Lock(desc)) return 0;
     const int firstColumn = std::max(0, -x);
     const int endColumn = std::min(mask.width, desc.width - x);
     const int firstRow = std::max(0, -y);

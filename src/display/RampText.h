@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "platform/ddraw.h"
+#include "platform/Surface.h"
 
 // Draws `text` with its top-left corner at (x, y) in added font `addedFont` (1 .. the number
 // registered) onto `surface`, each pixel the entry of the ramp last made by ColourRamp16 for

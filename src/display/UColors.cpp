@@ -146,9 +146,7 @@ void SelectColourRoutines(uint16_t redMask, uint16_t greenMask, uint16_t blueMas
 
 void PixelFormatInit() {
     if (!PrimarySurface) return;
-    PixelFormat format;
-    const DDResult result = PrimarySurface->GetPixelFormat(format);
-    if (result != DD_OK) DxClose(result);
+    const PixelFormat format = PrimarySurface->Format();
     SelectColourRoutines(static_cast<uint16_t>(format.redMask),
                          static_cast<uint16_t>(format.greenMask),
                          static_cast<uint16_t>(format.blueMask));

@@ -26,11 +26,11 @@ int LowestPriorityEntry() {
 void MoveToVideoMemory(Surface& surface, int priority) {
     if (!surface) return;
     WriteLog("Moving surface to video memory");
-    SurfaceDesc desc;
-    surface->GetSurfaceDesc(desc);
-    WriteLog("Surface size: " + std::to_string(desc.width) + "*" + std::to_string(desc.height));
+    const int width = surface->Width();
+    const int height = surface->Height();
+    WriteLog("Surface size: " + std::to_string(width) + "*" + std::to_string(height));
     for (;;) {
-        Surface copy = DxCreateVideoSurface(desc.width, desc.height);
+        Surface copy = DxCreateVideoSurface(width, height);
         if (!copy) {
             const int lowest = LowestPriorityEntry();
             if (lowest < 0 || VideoSurfaces[lowest].Priority >= priority) return;
@@ -38,13 +38,13 @@ void MoveToVideoMemory(Surface& surface, int priority) {
             continue;
         }
         if (VideoSurfaceCount >= kVideoCacheCapacity) return;
-        copy->BltFast(0, 0, surface, nullptr, DDBLTFAST_WAIT);
+        copy->Copy(0, 0, surface);
         // The images handed to the cache are drawn with black as their transparent colour; the
         // copy must draw the same way.
-        copy->SetColorKey(DDCKEY_SRCBLT, ColorKey{0, 0});
+        copy->SetColourKey(kBlackKey);
         TVideoSurfaceInfo& entry = VideoSurfaces[VideoSurfaceCount++];
-        entry.Width = desc.width;
-        entry.Height = desc.height;
+        entry.Width = width;
+        entry.Height = height;
         entry.Priority = priority;
         entry.Variable = &surface;
         entry.Master = surface;
@@ -72,9 +72,9 @@ void RestoreVideoSurfaces() {
         const Surface& copy = *entry.Variable;
         bool restored = false;
         for (int attempt = 0; attempt < kRestoreAttempts && !restored; ++attempt)
-            restored = copy && copy->Restore() == DD_OK;
+            restored = copy && copy->Restore();
         if (!restored) DxClose("Unable to restore video surface");
-        copy->BltFast(0, 0, entry.Master, nullptr, DDBLTFAST_WAIT);
+        copy->Copy(0, 0, entry.Master);
     }
 }
 

@@ -14,8 +14,7 @@
 #include "editor/USaveLoad.h"
 #include "modes/PrMessages.h"
 #include "modes/UMessage.h"
-#include "platform/gdi.h"
-#include "platform/winapi.h"
+#include "platform/Window.h"
 #include "resources/data5.h"
 #include "services/Ulog.h"
 
@@ -27,7 +26,7 @@ namespace {
 // The grid's edges, and its cell lines drawn once into the background picture.
 constexpr int kGridRight = kGridLeft + kLevelCols * kCellWidth;
 constexpr int kGridBottom = kGridTop + kLevelRows * kCellHeight;
-constexpr ColorRef kGridLineColour = RGB(80, 80, 80);
+constexpr uint32_t kGridLineColour = PackRGB(80, 80, 80);
 // The divisions work on positive numbers only: a point left of or above the grid must give a
 // cell number below 1, not 0 or 1 by truncation towards zero.
 constexpr int kPositiveCells = 100;
@@ -43,8 +42,8 @@ constexpr int kInnerMarkHeight = 29;
 constexpr int kOuterMarkDY = -4;
 constexpr int kOuterMarkWidth = 55;
 constexpr int kOuterMarkHeight = 31;
-constexpr ColorRef kInnerMarkColour = RGB(255, 220, 200);
-constexpr ColorRef kOuterMarkColour = RGB(210, 210, 180);
+constexpr uint32_t kInnerMarkColour = PackRGB(255, 220, 200);
+constexpr uint32_t kOuterMarkColour = PackRGB(210, 210, 180);
 // The palette begins below this line; the row division counts from it.
 constexpr int kPaletteLineY = 440;
 
@@ -68,7 +67,7 @@ constexpr int kAxisWidth = 2;
 
 // A cell holding a kind no block image stands for shows a red cross inside its lines.
 constexpr int kUnknownMarkInset = 3;
-constexpr ColorRef kUnknownKindColour = RGB(255, 0, 0);
+constexpr uint32_t kUnknownKindColour = PackRGB(255, 0, 0);
 
 constexpr const char* kCannonRefusal = "You cannot place a cannon";
 constexpr const char* kLastLineRefusal = "in the bottom row.";
@@ -84,8 +83,6 @@ constexpr uint32_t kKeyMirrorAcrossVertical = 'M';
 constexpr uint32_t kKeyMirrorAcrossHorizontal = 'N';
 constexpr uint32_t kKeyFlipLeftRight = 'H';
 constexpr uint32_t kKeyFlipTopBottom = 'V';
-
-bool KeyHeld(uint32_t key) { return GetKeyState(key) < 0; }
 
 // Cell (row, col)'s top-left corner on the screen.
 int CellX(int col) { return kGridLeft + (col - 1) * kCellWidth; }
@@ -166,7 +163,7 @@ void tMainMode::Load() {
                kGridTop + kCellHeight * i);
     for (int kind = 1; kind <= kMaxBlockKind; ++kind) {
         loadsurface("Modes\\Main\\Block" + std::to_string(kind), BlockImages[kind]);
-        BlockImages[kind]->SetColorKey(DDCKEY_SRCBLT, ColorKey{0, 0});
+        BlockImages[kind]->SetColourKey(kBlackKey);
     }
     EditLevel.marker = kNewLevelMarker;
 }
@@ -194,8 +191,8 @@ void tMainMode::DrawLevel() {
                 const int kind = EditLevel.Cell(row, col);
                 if (kind == kEmptyKind || !IsKnownKind(kind) || IsCannonKind(kind) != cannons)
                     continue;
-                StaticSurface->BltFast(CellX(col), CellY(row), BlockImages[kind], nullptr,
-                                       DDBLTFAST_WAIT | DDBLTFAST_SRCCOLORKEY);
+                StaticSurface->Copy(CellX(col), CellY(row), BlockImages[kind], nullptr,
+                                    Keying::Keyed);
             }
 }
 
@@ -208,9 +205,10 @@ void tMainMode::DrawPalette() {
     CurrentColour = kOuterMarkColour;
     DxFrameRect(StaticSurface, markX, markY + kOuterMarkDY, kOuterMarkWidth, kOuterMarkHeight);
     for (int kind = 1; kind <= kMaxBlockKind; ++kind)
-        StaticSurface->BltFast(kPaletteLeft + kPaletteImageDX + kPaletteCellWidth * PaletteColumn(kind),
-                               kPaletteTop + kPaletteImageDY + kPaletteCellHeight * PaletteRow(kind),
-                               BlockImages[kind], nullptr, DDBLTFAST_WAIT | DDBLTFAST_SRCCOLORKEY);
+        StaticSurface->Copy(kPaletteLeft + kPaletteImageDX +
+                                kPaletteCellWidth * PaletteColumn(kind),
+                            kPaletteTop + kPaletteImageDY + kPaletteCellHeight * PaletteRow(kind),
+                            BlockImages[kind], nullptr, Keying::Keyed);
 }
 
 void tMainMode::DrawMirrorAxes() {
@@ -243,7 +241,7 @@ void tMainMode::DrawStatus() {
 }
 
 void tMainMode::DrawBackground() {
-    StaticSurface->BltFast(0, 0, Background, nullptr, DDBLTFAST_WAIT);
+    StaticSurface->Copy(0, 0, Background);
     DrawLevel();
     DrawMirrorAxes();
     DrawPalette();

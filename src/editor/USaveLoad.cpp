@@ -10,7 +10,6 @@
 #include "display/UColors.h"
 #include "editor/UMain.h"
 #include "modes/UMessage.h"
-#include "platform/gdi.h"
 #include "platform/kernel.h"
 #include "resources/data5.h"
 #include "services/Errors.h"
@@ -113,7 +112,7 @@ void tSaveLoadMode::Load() {
     loadsurface("modes\\saveload\\present", PresentImage);
     loadsurface("modes\\saveload\\absent", AbsentImage);
     for (Surface* image : {&PresentImage, &AbsentImage})
-        (*image)->SetColorKey(DDCKEY_SRCBLT, ColorKey{0, 0});
+        (*image)->SetColourKey(kBlackKey);
 }
 
 void tSaveLoadMode::DrawSlots() {
@@ -121,8 +120,7 @@ void tSaveLoadMode::DrawSlots() {
         const int left = X + kSlotsLeft + kSlotWidth * ((slot - 1) % kSlotColumns);
         const int top = Y + kSlotsTop + kSlotHeight * ((slot - 1) / kSlotColumns);
         const Surface& mark = slot <= MissionLevels.count ? PresentImage : AbsentImage;
-        StaticSurface->BltFast(left + kMarkDX, top + kMarkDY, mark, nullptr,
-                               DDBLTFAST_WAIT | DDBLTFAST_SRCCOLORKEY);
+        StaticSurface->Copy(left + kMarkDX, top + kMarkDY, mark, nullptr, Keying::Keyed);
         SetTextColours(RGBToPixel(160, 160, 160), RGBToPixel(0, 0, 0));
         DxDrawText(StaticSurface, left + kNumberDX, top + kNumberDY, kSlotFont,
                    std::to_string(slot), true);
@@ -142,8 +140,7 @@ void tSaveLoadMode::DrawPreview() {
                 continue;
             }
             const Rect target{left, top, left + kPreviewCellWidth, top + kPreviewCellHeight};
-            StaticSurface->Blt(&target, MainMode->BlockImages[kind], nullptr,
-                               DDBLT_WAIT | DDBLT_KEYSRC);
+            StaticSurface->Stretch(&target, MainMode->BlockImages[kind], nullptr, Keying::Keyed);
         }
 }
 
@@ -162,7 +159,7 @@ void tSaveLoadMode::DrawBackground() {
     }
     const int col = (SelectedSlot - 1) % kSlotColumns;
     const int row = (SelectedSlot - 1) / kSlotColumns;
-    CurrentColour = RGB(255, 255, 255);
+    CurrentColour = PackRGB(255, 255, 255);
     DxFrameRect(StaticSurface, X + kSlotsLeft + kSlotWidth * col,
                 Y + kSlotsTop + kSlotHeight * row, kSelectionWidth, kSlotHeight);
 }

@@ -6,6 +6,7 @@
 
 #include "display/DxUse.h"
 #include "modes/PrMessages.h"
+#include "platform/Window.h"
 #include "platform/kernel.h"
 #include "services/MissionFiles.h"
 #include "services/Ulog.h"
@@ -39,7 +40,7 @@ WindowHandle StartProgramBody(const std::string& programFolder, const tProgramSt
     SetCurrentDirectory(programFolder);
     DeleteFile("Error.rep");
     RemoveInterruptedSaves();
-    return CreateWindow(start.Title, MainWndProc);
+    return OpenMainWindow(start.Title, MainWndProc);
 }
 
 void RunMainLoop() {

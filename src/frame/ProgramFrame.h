@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/winapi.h"
+#include "platform/types.h"
 
 // An installed copy cannot write beside itself: from here on everything the program writes goes
 // to the player's data folder, and reading looks there first. Call before the log is created.

@@ -8,7 +8,7 @@
 #include "game/GameState.h"
 #include "game/Particles.h"
 #include "game/Random.h"
-#include "game/UMain.h"
+#include "game/World.h"
 
 namespace {
 constexpr double kBallSpeed = 400;     // field pixels per second

@@ -1,5 +1,5 @@
-// The bat: steering by the mouse, moving pixel by pixel and pushing balls, losing it to a shot
-// and replacing it from the stock of spare bats.
+// The bat: moving pixel by pixel and pushing balls, losing it to a shot and replacing it from
+// the stock of spare bats.
 #include "game/Bat.h"
 
 #include <algorithm>
@@ -10,17 +10,10 @@
 #include "game/ContactGeometry.h"
 #include "game/GameSounds.h"
 #include "game/GameState.h"
-#include "game/UMain.h"
-#include "platform/winapi.h"
+#include "game/World.h"
 
 namespace {
 constexpr int kMaxBatStep = 90;
-constexpr int kBatSpeedOffset = 4; // the mouse moves the bat by (speed + 4) / 10 of its travel
-constexpr int kBatSpeedDivisor = 10;
-// The pointer is kept away from the screen's side edges so it never stops at them.
-constexpr int kPointerLeftLimit = 50;
-constexpr int kPointerRightLimit = 750;
-constexpr int kPointerHomeX = 400;
 
 constexpr double kPushContactRadius = 8;
 constexpr double kPushLowContactY = 510;
@@ -33,26 +26,6 @@ constexpr int kMaxPushSteps = 1000;
 constexpr int kNewBatGraceMs = 2000;
 
 } // namespace
-
-void tMainMode::MouseMove(int x, int y) {
-    tGameState& st = GameState;
-    if (st.demo == 1 || st.batX == kBatDestroyed) {
-        Idle();
-        return;
-    }
-    int newX =
-        st.batX + (x - LastMouseX) * (CurrentBatSpeed() + kBatSpeedOffset) / kBatSpeedDivisor;
-    if (x > kPointerRightLimit || x < kPointerLeftLimit) {
-        LastMouseX = kPointerHomeX;
-        SetCursorPos(kPointerHomeX, y);
-        tmode::MouseMove(x, y);
-        LastMouseX = kPointerHomeX;
-    } else {
-        tmode::MouseMove(x, y);
-    }
-    newX = std::clamp(newX, 0, kBatMaxX);
-    MoveBat(newX - st.batX);
-}
 
 void MoveBat(int delta) {
     tGameState& st = GameState;
@@ -82,7 +55,7 @@ void MoveBat(int delta) {
         for (int n = 0; n < kMaxPushSteps && st.Ball(i).touching == 1; ++n)
             BallStep(i, kPushStepMs);
     WorldUpdate();
-    if (MainMode) MainMode->Redraw(FullRedraw != 0);
+    if (PlayScreen.ShowBatMove) PlayScreen.ShowBatMove();
 }
 
 bool UpdateBat(int dt) {
@@ -100,6 +73,6 @@ bool UpdateBat(int dt) {
         st.batX = kBatStartX;
         return false;
     }
-    if (MainMode) MainMode->GameOver();
+    if (PlayScreen.GameOver) PlayScreen.GameOver();
     return true;
 }

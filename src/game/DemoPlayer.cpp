@@ -8,7 +8,7 @@
 #include "display/DxUse.h"
 #include "game/Bat.h"
 #include "game/GameState.h"
-#include "game/UMain.h"
+#include "game/World.h"
 
 namespace {
 constexpr int kCandidates = 9;
@@ -81,8 +81,10 @@ void Plan() {
         plan[1] = {plan[0].time + MoveTime(k), target};
         plan[2] = {plan[1].time + kHoldMs, target};
         const tPlanPoint tried[3] = {plan[0], plan[1], plan[2]};
-        for (int frame = 0; frame < kMaxTrialFrames && Clock() <= tried[2].time; ++frame)
-            MainMode->Idle();
+        for (int frame = 0; frame < kMaxTrialFrames && Clock() <= tried[2].time; ++frame) {
+            if (st.demo == 1) DemonstrationStep();
+            WorldUpdate();
+        }
         const int64_t s = ScoreTrial(st, k);
         if (k == 1 || s > bestScore) {
             bestScore = s;
@@ -92,6 +94,12 @@ void Plan() {
     }
     std::copy(best, best + 3, st.plan);
     st.now = static_cast<int32_t>(static_cast<uint32_t>(st.now) + (MsTimer() - t0));
+}
+
+void DemonstrationStep() {
+    tGameState& st = GameState;
+    if (!st.simulation && st.now > st.plan[1].time) Plan();
+    FollowPlan();
 }
 
 void FollowPlan() {

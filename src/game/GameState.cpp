@@ -9,8 +9,8 @@
 #include "game/Items.h"
 #include "game/Particles.h"
 #include "game/Random.h"
-#include "game/UMain.h"
 #include "game/Weapons.h"
+#include "game/World.h"
 #include "services/MissionFiles.h"
 #include "sound/USound.h"
 

@@ -9,7 +9,7 @@
 #include "game/GameState.h"
 #include "game/Particles.h"
 #include "game/Random.h"
-#include "game/UMain.h"
+#include "game/World.h"
 
 namespace {
 constexpr int kBonusFallSpeed = 280;

@@ -1,5 +1,5 @@
-// The main game mode's rules: the clock, the world update, a frame, score, pause, level and
-// mission ends, game over.
+// The main game mode: a frame, the bat steered by the mouse, pause, level and mission ends,
+// game over.
 #include "game/UMain.h"
 
 #include <algorithm>
@@ -15,34 +15,23 @@
 #include "game/Particles.h"
 #include "game/UMainDraw.h"
 #include "game/Weapons.h"
+#include "platform/Window.h"
 #include "platform/kernel.h"
 #include "services/MissionFiles.h"
 #include "services/Ulog.h"
 
-uint8_t Playing = 0;
-uint8_t FullRedraw = 0;
-tStaticPatches StaticPatches;
 tMainMode* MainMode = nullptr;
 
 namespace {
-constexpr int kTrialStepMs = 25;
-constexpr int kMinUpdateMs = 5; // the world advances in steps of more than this
-constexpr int kMaxUpdateMs = 80;
-constexpr int kBallMeasureY = 505;
-constexpr double kBallMeasureYScale = 4;
-constexpr int kPointsPerSpareBat = 10000;
-
 constexpr const char* kFirstGameMarker = "inf\\wasinfo.inf";
 constexpr const char* kFirstMission = "TUTORIAL";
 constexpr const char* kCongratulations = "CONGRATULATIONS!";
-
-// The game clock counts from the start of the program, not from whenever the system clock's
-// origin lies, so it stays far from the end of its 32-bit range however long the machine runs.
-uint32_t ClockOrigin = 0;
-
-int32_t WrapAdd(int32_t value, int64_t delta) {
-    return static_cast<int32_t>(static_cast<uint32_t>(value) + static_cast<uint32_t>(delta));
-}
+constexpr int kBatSpeedOffset = 4; // the mouse moves the bat by (speed + 4) / 10 of its travel
+constexpr int kBatSpeedDivisor = 10;
+// The pointer is kept away from the screen's side edges so it never stops at them.
+constexpr int kPointerLeftLimit = 50;
+constexpr int kPointerRightLimit = 750;
+constexpr int kPointerHomeX = 400;
 
 // Also how a demonstration ends: the world under the menu stands still, and entering the main
 // mode again later never counts as the start of the player's first game.
@@ -82,74 +71,14 @@ bool LevelSettled() {
 }
 } // namespace
 
-int32_t Clock() {
-    if (GameState.simulation) return WrapAdd(GameState.now, kTrialStepMs);
-    return static_cast<int32_t>(MsTimer() - ClockOrigin);
-}
-
-void WorldUpdate() {
-    tGameState& st = GameState;
-    if (Playing == 0) return;
-    const int32_t t = Clock();
-    const int64_t elapsed = static_cast<int64_t>(t) - st.now;
-    if (elapsed <= kMinUpdateMs) return;
-    const int dt = static_cast<int>(std::min<int64_t>(elapsed, kMaxUpdateMs));
-    st.now = t;
-
-    st.nearBall = kFarMeasure;
-    for (int i = 1; i <= st.ballCount; ++i) {
-        AdvanceBall(i, dt);
-        const tBall& ball = st.Ball(i);
-        const double dx = ball.fx - st.batX - kBatMiddle;
-        const double dy = ball.fy - kBallMeasureY;
-        const int d = static_cast<int>(std::sqrt(dx * dx + dy * dy / kBallMeasureYScale)) * i;
-        if (d < kFarMeasure && d < st.nearBall) st.nearBall = d;
-    }
-    if (UpdateBat(dt)) return;
-    UpdateBonusTimers(dt);
-    UpdateItems(dt);
-    UpdateShots(dt);
-    CannonsFire(dt);
-    if (!st.simulation) UpdateParticles(Particles, dt);
-}
-
-void AddScore(int points) {
-    tGameState& st = GameState;
-    if (st.simulation) return;
-    const int64_t before = st.score;
-    const int64_t after = before + points;
-    st.score = static_cast<int32_t>(after);
-    if (before / kPointsPerSpareBat != after / kPointsPerSpareBat) {
-        ++st.lives;
-        FullRedraw = 1;
-    } else {
-        QueueScoreRedraw();
-    }
-}
-
-void QueueCellRedraw(int col, int row) {
-    if (GameState.simulation) return;
-    tStaticPatches& q = StaticPatches;
-    if (q.count >= kMaxQueuedCells) {
-        q.overflow = true;
-        return;
-    }
-    q.col[q.count] = static_cast<uint8_t>(col);
-    q.row[q.count] = static_cast<uint8_t>(row);
-    ++q.count;
-}
-
-void QueueScoreRedraw() {
-    if (GameState.simulation) return;
-    StaticPatches.score = true;
-}
-
 void CreateMainMode() {
     WriteLog("Main initializing");
     static tMainMode instance;
     instance.Create();
     MainMode = &instance;
-    ClockOrigin = MsTimer();
+    StartClock();
+    PlayScreen.ShowBatMove = [] { MainMode->Redraw(FullRedraw != 0); };
+    PlayScreen.GameOver = [] { MainMode->GameOver(); };
     SetMissionName(GameState, kFirstMission);
     ComputeGlowTable();
     WriteLog("Main done");
@@ -163,6 +92,26 @@ void tMainMode::MouseDown(int, int, int) {
 
 void tMainMode::KeyDown(uint32_t, int) {
     Pause();
+}
+
+void tMainMode::MouseMove(int x, int y) {
+    tGameState& st = GameState;
+    if (st.demo == 1 || st.batX == kBatDestroyed) {
+        Idle();
+        return;
+    }
+    int newX =
+        st.batX + (x - LastMouseX) * (CurrentBatSpeed() + kBatSpeedOffset) / kBatSpeedDivisor;
+    if (x > kPointerRightLimit || x < kPointerLeftLimit) {
+        LastMouseX = kPointerHomeX;
+        MovePointer(kPointerHomeX, y);
+        tmode::MouseMove(x, y);
+        LastMouseX = kPointerHomeX;
+    } else {
+        tmode::MouseMove(x, y);
+    }
+    newX = std::clamp(newX, 0, kBatMaxX);
+    MoveBat(newX - st.batX);
 }
 
 void tMainMode::Enter() {
@@ -200,10 +149,7 @@ void tMainMode::ApplyStaticPatches() {
 
 void tMainMode::Idle() {
     tGameState& st = GameState;
-    if (st.demo == 1) {
-        if (!st.simulation && st.now > st.plan[1].time) Plan();
-        FollowPlan();
-    }
+    if (st.demo == 1) DemonstrationStep();
     if (st.missionComplete == 1 && !st.simulation) {
         MissionEnd();
         return;

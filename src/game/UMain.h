@@ -1,36 +1,14 @@
-// The main game mode: the world advancing frame by frame, the bat under the mouse, pause,
-// level and mission ends, game over, and the demonstration player. Its drawing lives apart
-// (UMainDraw.cpp); the rules reach it only through the requests declared here.
+// The main game mode: the world shown frame by frame, the bat under the mouse, pause, level
+// and mission ends, game over, and the demonstration played through it. Its drawing lives
+// apart (UMainDraw.cpp); the rules (World.h) report to it and never call it.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
 #include "game/GameState.h"
+#include "game/World.h"
 #include "modes/UModes.h"
-
-// The world advances only while this is 1; a pause clears it, the start menu's resume sets it.
-extern uint8_t Playing;
-// Set when the whole static layer must be drawn again; the per-frame drawing clears it.
-extern uint8_t FullRedraw;
-
-// ---- Requests from the rules to the drawing ----
-// Cells and the score whose picture on the static layer is out of date. The rules queue them
-// (never during a trial run); the main mode's next partial Redraw applies them in order
-// through RedrawCell and DrawScore, and a full redraw drops them.
-constexpr int kMaxQueuedCells = 512;
-struct tStaticPatches {
-    int count = 0;
-    uint8_t col[kMaxQueuedCells];
-    uint8_t row[kMaxQueuedCells];
-    bool overflow = false; // more cells than the queue holds: redraw everything instead
-    bool score = false;
-};
-extern tStaticPatches StaticPatches;
-// A cell's block changed (RedrawCell of the rules).
-void QueueCellRedraw(int col, int row);
-// The score changed without a new spare bat.
-void QueueScoreRedraw();
 
 // ---- Screens the game hands over to ----
 // Play uses the screens themselves (UMainScreens.cpp); tests put recorders here to follow the
@@ -52,7 +30,6 @@ extern const tGameScreens RealGameScreens;
 // ---- The mode ----
 class tMainMode : public tmode {
   public:
-    // Rules (UMain.cpp, Bat.cpp).
     void MouseDown(int button, int x, int y) override;  // pause
     void MouseMove(int x, int y) override;              // steers the bat
     void KeyDown(uint32_t key, int character) override; // pause
@@ -80,12 +57,6 @@ class tMainMode : public tmode {
 };
 
 extern tMainMode* MainMode;
-// Unit initialisation: creates the one instance and gives the game record its first mission.
+// Unit initialisation: creates the one instance, gives the game record its first mission and
+// takes the rules' reports.
 void CreateMainMode();
-
-// The game clock: real milliseconds, or exactly 25 ms past the last update during a trial run.
-int32_t Clock();
-// Advances the world by the time since the last update (more than 5 ms, at most 80).
-void WorldUpdate();
-// Adds points; every multiple of 10000 passed wins a spare bat.
-void AddScore(int points);

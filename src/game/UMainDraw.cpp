@@ -167,7 +167,7 @@ void DrawKeyed(const Surface& target, int x, int y, const Surface& image, const 
     int sx = inside.left, sy = inside.top;
     if (inside.Empty() || !CutToTarget(target, dest, sx, sy)) return;
     const Rect from{sx, sy, sx + dest.Width(), sy + dest.Height()};
-    target->BltFast(dest.left, dest.top, image, &from, DDBLTFAST_SRCCOLORKEY | DDBLTFAST_WAIT);
+    target->Copy(dest.left, dest.top, image, &from, Keying::Keyed);
 }
 
 void DrawKeyed(const Surface& target, int x, int y, const Surface& image) {
@@ -180,7 +180,7 @@ void CopySame(const Surface& target, const Surface& source, const Rect& area) {
     const Rect common{std::max(area.left, 0), std::max(area.top, 0),
                       std::min({area.right, target->Width(), source->Width()}),
                       std::min({area.bottom, target->Height(), source->Height()})};
-    if (!common.Empty()) target->BltFast(common.left, common.top, source, &common, DDBLTFAST_WAIT);
+    if (!common.Empty()) target->Copy(common.left, common.top, source, &common);
 }
 
 // ---- Loading ----
@@ -188,7 +188,7 @@ void CopySame(const Surface& target, const Surface& source, const Rect& area) {
 void LoadImage(const std::string& name, Surface& surface, int priority) {
     loadsurface(kImageFolder + name, surface);
     if (!surface) return; // a script may decline to make an image
-    surface->SetColorKey(DDCKEY_SRCBLT, ColorKey{0, 0});
+    surface->SetColourKey(kBlackKey);
     if (priority != kSystemMemoryOnly) MoveToVideoMemory(surface, priority);
 }
 
@@ -242,7 +242,7 @@ void CopyBackDirtyRects() {
     CurrentList = 3 - CurrentList;
     tDirtyList& list = DirtyLists[CurrentList];
     if (list.count == kWholeCopy) {
-        BackBuffer->BltFast(0, 0, StaticSurface, nullptr, DDBLTFAST_WAIT);
+        BackBuffer->Copy(0, 0, StaticSurface);
     } else {
         for (int i = 0; i < list.count; ++i) {
             const tDirtyRect& r = list.rects[i];
@@ -254,12 +254,12 @@ void CopyBackDirtyRects() {
 
 void DrawGlows() {
     bool locked = false;
-    SurfaceDesc back;
+    SurfacePixels back;
     for (int p = 1; p <= Particles.count; ++p) {
         const tParticle& particle = Particles[p];
         if (particle.type != kGlowParticle) continue;
         if (!locked) {
-            if (BackBuffer->Lock(nullptr, back, DDLOCK_WAIT) != DD_OK) return;
+            if (!BackBuffer->Lock(back)) return;
             locked = true;
         }
         const int c = (particle.ix - kFieldOriginX) / kCellWidth + 1;
@@ -414,13 +414,13 @@ void ComputeGlowTable() {
         }
 }
 
-void Glow(const SurfaceDesc& back, int col, int row, int cx, int cy) {
+void Glow(const SurfacePixels& back, int col, int row, int cx, int cy) {
     const int kind = GameState.Cell(col, row).kind;
     if (kind <= kEmpty || kind > kLastKind) return;
     const Surface& image = MainImages.Block[kind];
     if (!image) return;
-    SurfaceDesc block;
-    if (image->Lock(nullptr, block, DDLOCK_WAIT) != DD_OK) return;
+    SurfacePixels block;
+    if (!image->Lock(block)) return;
     const int x = ScreenX(col), y = ScreenY(row);
     const int rows = std::min({kCellHeight, block.height, back.height - y});
     const int columns = std::min({kCellWidth, block.width, back.width - x});

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "platform/ddraw.h"
+#include "platform/Surface.h"
 
 // ---- Images of the game screen ----
 constexpr int kBatFrames = 8;
@@ -70,7 +70,7 @@ extern int32_t GlowTable[kGlowSide][kGlowSide];
 void ComputeGlowTable();
 // Lights the block of cell (col, row) on BackBuffer (already locked as `back`) from a glow
 // centred at (cx, cy) relative to the cell's top-left corner.
-void Glow(const SurfaceDesc& back, int col, int row, int cx, int cy);
+void Glow(const SurfacePixels& back, int col, int row, int cx, int cy);
 
 // ---- Turning cannons ----
 // The direction (1 .. 7) the cannon of cell (col, row) turns toward to face the bat.

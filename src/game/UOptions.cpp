@@ -177,12 +177,9 @@ void tOptionsMode::DrawBackground() {
     tWindowedMode::DrawBackground();
     if (!StaticSurface || !SliderImage) return;
     const int knobX = X + kKnobOrigin;
-    StaticSurface->BltFast(knobX + kStepWidth * Options.BatSpeed, Y + kBatSpeedRow, SliderImage,
-                           nullptr, DDBLTFAST_WAIT);
-    StaticSurface->BltFast(knobX + kStepWidth * Options.SoundVolume, Y + kEffectsRow, SliderImage,
-                           nullptr, DDBLTFAST_WAIT);
-    StaticSurface->BltFast(knobX + kStepWidth * Options.MusicVolume, Y + kMusicRow, SliderImage,
-                           nullptr, DDBLTFAST_WAIT);
+    StaticSurface->Copy(knobX + kStepWidth * Options.BatSpeed, Y + kBatSpeedRow, SliderImage);
+    StaticSurface->Copy(knobX + kStepWidth * Options.SoundVolume, Y + kEffectsRow, SliderImage);
+    StaticSurface->Copy(knobX + kStepWidth * Options.MusicVolume, Y + kMusicRow, SliderImage);
     const uint32_t face = PackRGB(200, 216, 240);
     const uint32_t shadow = PackRGB(8, 12, 20);
     DxDrawShadowText(StaticSurface, X + kValueCentreX, Y + kEffectsRow - kValueAboveRow, kValueFont,

@@ -1,13 +1,15 @@
-// Window messages in, mode calls out: the queue decouples arrival from delivery so no handler
+// Window events in, mode calls out: the queue decouples arrival from delivery so no handler
 // is entered while another one runs.
 #include "modes/PrMessages.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "display/DxUse.h"
 #include "display/ProgramHooks.h"
 #include "modes/ClickGuard.h"
 #include "modes/UModes.h"
+#include "platform/Window.h"
 #include "platform/kernel.h"
 
 TInputEvent InputQueue[kInputQueueCapacity];
@@ -22,16 +24,28 @@ bool RightButtonDown = false;
 namespace {
 
 constexpr uint32_t kInactiveSleepMs = 20;
+constexpr int kWheelDeltaPerNotch = 120;
+constexpr int kLeftButton = 1;
+constexpr int kRightButton = 2;
+
+bool IsMovement(const BackendEvent& event) { return event.kind == EventKind::PointerMoved; }
+
+// The signed wheel delta a screen is handed for a number of notches: 120 a notch, at most 32760
+// either way; a spin of hundreds of notches in one event is as good as the most a wheel reports.
+int WheelDelta(int notches) {
+    const int most = std::numeric_limits<int16_t>::max() / kWheelDeltaPerNotch;
+    return std::clamp(notches, -most, most) * kWheelDeltaPerNotch;
+}
 
 // Removes one mouse movement to make room in a full queue: preferably one that another movement
 // follows at once, so the pair merges into the later one. Movements carry nothing that a later
 // one does not (the pointer's position is read at delivery), so losing one costs nothing, while
-// losing a key or a button message would leave a click undone or a button held.
+// losing a key or a button event would leave a click undone or a button held.
 bool DropOneMovement() {
     int victim = -1;
     for (int i = 0; i < InputCount; ++i) {
-        if (InputQueue[i].message != WM_MOUSEMOVE) continue;
-        if (i + 1 < InputCount && InputQueue[i + 1].message == WM_MOUSEMOVE) {
+        if (!IsMovement(InputQueue[i].event)) continue;
+        if (i + 1 < InputCount && IsMovement(InputQueue[i + 1].event)) {
             victim = i;
             break;
         }
@@ -44,17 +58,17 @@ bool DropOneMovement() {
 }
 
 // A full queue makes room by dropping movements. Only when it holds nothing but key and button
-// messages is the newest message lost.
-void QueueInput(uint32_t message, uint32_t wParam, int32_t lParam) {
-    const TInputEvent event{static_cast<uint16_t>(message), lParam, wParam, MsTimer()};
+// events is the newest one lost.
+void QueueInput(const BackendEvent& event) {
+    const TInputEvent input{event, MsTimer()};
     if (InputCount == kInputQueueCapacity) {
-        if (message == WM_MOUSEMOVE && InputQueue[InputCount - 1].message == WM_MOUSEMOVE) {
-            InputQueue[InputCount - 1] = event;
+        if (IsMovement(event) && IsMovement(InputQueue[InputCount - 1].event)) {
+            InputQueue[InputCount - 1] = input;
             return;
         }
         if (!DropOneMovement()) return;
     }
-    InputQueue[InputCount++] = event;
+    InputQueue[InputCount++] = input;
 }
 
 TInputEvent TakeOldestInput() {
@@ -89,84 +103,99 @@ void InitMessages() {
     ResetClickGuard();
 }
 
-int32_t MainWndProc(WindowHandle, uint32_t message, uint32_t wParam, int32_t lParam) {
-    switch (message) {
-    case WM_DESTROY:
+void MainWndProc(const BackendEvent& event) {
+    switch (event.kind) {
+    case EventKind::CloseRequested:
         if (ProgramHooks.WindowClosing) ProgramHooks.WindowClosing();
         DxClose("");
-    case WM_ACTIVATE:
-        WindowActive = LoWord(wParam) != WA_INACTIVE;
+    case EventKind::FocusGained:
+    case EventKind::FocusLost:
+        WindowActive = event.kind == EventKind::FocusGained;
         if (!CursorTracking && !WindowActive) DeactivatedEarly = true;
         if (CursorTracking && WindowActive) RestoreRequested = true;
         break;
-    case WM_KEYDOWN:
-        PendingKey = wParam;
+    case EventKind::KeyDown:
+        // Keys of the window's menu never reach a screen.
+        if (IsMenuKey(event.key, event.modifiers)) break;
+        // A second press before the first is delivered replaces it.
+        PendingKey = event.key;
+        if (event.character != 0) QueueInput(BackendEvent::Text(event.character));
         break;
-    case WM_MOUSEMOVE:
-        MoveCursor(LoWord(static_cast<uint32_t>(lParam)), HiWord(static_cast<uint32_t>(lParam)));
-        QueueInput(message, wParam, lParam);
+    case EventKind::Text:
+        PendingKey = VK_PROCESSKEY;
+        if (event.character != 0) QueueInput(event);
         break;
-    case WM_KEYUP:
-    case WM_CHAR:
-    case WM_LBUTTONDOWN:
-    case WM_LBUTTONUP:
-    case WM_RBUTTONDOWN:
-    case WM_RBUTTONUP:
-    case WM_MOUSEWHEEL:
-        QueueInput(message, wParam, lParam);
+    case EventKind::KeyUp:
+        if (!IsMenuKey(event.key, event.modifiers)) QueueInput(event);
         break;
-    default:
+    case EventKind::PointerMoved:
+        MoveCursor(event.pointer.x, event.pointer.y);
+        QueueInput(event);
+        break;
+    case EventKind::ButtonDown:
+    case EventKind::ButtonUp:
+    case EventKind::Wheel:
+        QueueInput(event);
         break;
     }
-    return 0;
 }
 
-void DispatchInput(uint32_t message, uint32_t wParam, int32_t lParam, uint32_t madeAtMs) {
-    const int x = LoWord(static_cast<uint32_t>(lParam));
-    const int y = HiWord(static_cast<uint32_t>(lParam));
-    switch (message) {
-    case WM_LBUTTONDOWN:
-        LeftButtonDown = true;
-        DeliverPointerButton(1, true, x, y, madeAtMs, [&] {
-            CallMode([&](tmode& m) { m.MouseDown(1, x, y); });
-            LeftPressSeen = true;
-        });
+void DispatchInput(const TInputEvent& input) {
+    const BackendEvent& event = input.event;
+    const int x = event.pointer.x;
+    const int y = event.pointer.y;
+    const bool left = event.button == PointerButton::Left;
+    switch (event.kind) {
+    case EventKind::ButtonDown:
+        if (left) {
+            LeftButtonDown = true;
+            DeliverPointerButton(kLeftButton, true, x, y, input.madeAtMs, [&] {
+                CallMode([&](tmode& m) { m.MouseDown(kLeftButton, x, y); });
+                LeftPressSeen = true;
+            });
+        } else {
+            RightButtonDown = true;
+            DeliverPointerButton(kRightButton, true, x, y, input.madeAtMs, [&] {
+                CallMode([&](tmode& m) { m.MouseDown(kRightButton, x, y); });
+            });
+        }
         break;
-    case WM_RBUTTONDOWN:
-        RightButtonDown = true;
-        DeliverPointerButton(2, true, x, y, madeAtMs,
-                             [&] { CallMode([&](tmode& m) { m.MouseDown(2, x, y); }); });
+    case EventKind::ButtonUp:
+        if (left) {
+            LeftButtonDown = false;
+            // The release of a press made in the screen before belongs to that screen.
+            if (LeftPressSeen)
+                DeliverPointerButton(kLeftButton, false, x, y, input.madeAtMs, [&] {
+                    CallMode([&](tmode& m) { m.MouseUp(kLeftButton, x, y); });
+                });
+        } else {
+            RightButtonDown = false;
+            DeliverPointerButton(kRightButton, false, x, y, input.madeAtMs, [&] {
+                CallMode([&](tmode& m) { m.MouseUp(kRightButton, x, y); });
+            });
+        }
         break;
-    case WM_LBUTTONUP:
-        LeftButtonDown = false;
-        if (LeftPressSeen)
-            DeliverPointerButton(1, false, x, y, madeAtMs,
-                                 [&] { CallMode([&](tmode& m) { m.MouseUp(1, x, y); }); });
-        break;
-    case WM_RBUTTONUP:
-        RightButtonDown = false;
-        DeliverPointerButton(2, false, x, y, madeAtMs,
-                             [&] { CallMode([&](tmode& m) { m.MouseUp(2, x, y); }); });
-        break;
-    case WM_MOUSEMOVE:
-        LeftButtonDown = (wParam & MK_LBUTTON) != 0;
-        RightButtonDown = (wParam & MK_RBUTTON) != 0;
+    case EventKind::PointerMoved:
+        LeftButtonDown = (event.buttonsHeld & kLeftHeld) != 0;
+        RightButtonDown = (event.buttonsHeld & kRightHeld) != 0;
+        // Where the pointer is now, not where it was when the movement came.
         CallMode([](tmode& m) { m.MouseMove(MouseX, MouseY); });
         break;
-    case WM_MOUSEWHEEL: {
-        const int delta = static_cast<int16_t>(HiWord(wParam));
+    case EventKind::Wheel: {
+        const int delta = WheelDelta(event.notches);
         CallMode([&](tmode& m) { m.MouseWheel(delta); });
         break;
     }
-    case WM_CHAR:
+    case EventKind::Text:
+        // A character with no key waiting went with an earlier character's key.
         if (PendingKey != 0) {
             const uint32_t key = PendingKey;
             PendingKey = 0;
-            CallMode([&](tmode& m) { m.KeyDown(key, static_cast<int>(wParam & 0xFF)); });
+            CallMode([&](tmode& m) { m.KeyDown(key, event.character); });
         }
         break;
-    case WM_KEYUP:
-        CallMode([&](tmode& m) { m.KeyUp(wParam); });
+    case EventKind::KeyUp:
+        CallMode([&](tmode& m) { m.KeyUp(event.key); });
         break;
     default:
         break;
@@ -175,14 +204,9 @@ void DispatchInput(uint32_t message, uint32_t wParam, int32_t lParam, uint32_t m
 
 void ProcessMessages() {
     for (;;) {
-        Msg msg;
         if (DispatchEnabled && InputCount > 0 && !RestoreRequested) {
-            const TInputEvent event = TakeOldestInput();
-            DispatchInput(event.message, event.wParam, event.lParam, event.madeAtMs);
-        } else if (PeekMessage(msg, PM_REMOVE)) {
-            TranslateMessage(msg);
-            DispatchMessage(msg);
-        } else if (DispatchEnabled && !RestoreRequested) {
+            DispatchInput(TakeOldestInput());
+        } else if (!DispatchWindowEvent() && DispatchEnabled && !RestoreRequested) {
             if (RedrawPending) {
                 if (tmode* mode = CurrentMode()) mode->Redraw(true);
                 RedrawPending = false;
@@ -199,7 +223,7 @@ void ProcessMessages() {
             }
         }
         if (!WindowActive) Sleep(kInactiveSleepMs);
-        if (PeekMessage(msg, PM_NOREMOVE)) continue;
+        if (WindowEventWaiting()) continue;
         if (!WindowActive) continue;
         if (RestoreRequested) {
             DxRestore();

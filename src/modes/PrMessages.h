@@ -4,20 +4,20 @@
 
 #include <cstdint>
 
-#include "platform/winapi.h"
+#include "platform/BackendEvent.h"
 
-// One queued input message.
+// One queued input: the window's event, and when it arrived (MsTimer): its turn may come much
+// later, after a screen's transition.
 struct TInputEvent {
-    uint16_t message;
-    int32_t lParam;
-    uint32_t wParam;
-    // When it arrived (MsTimer): its turn may come much later, after a screen's transition.
-    uint32_t madeAtMs;
+    BackendEvent event;
+    uint32_t madeAtMs = 0;
 };
 
 constexpr int kInputQueueCapacity = 10000;
 
-// Queued input, oldest first: entries 0 .. InputCount - 1 (held from 0 here; the pump's rules speak of the first entry).
+// Queued input, oldest first: entries 0 .. InputCount - 1. Pointer, button, wheel and key-release
+// events are queued as they came; a key press is not queued itself (it waits in PendingKey), only
+// the character it types, as a Text event.
 extern TInputEvent InputQueue[kInputQueueCapacity];
 extern int InputCount;
 
@@ -31,8 +31,11 @@ extern bool RightButtonDown;
 // to keep the window responsive (unit initialisation).
 void InitMessages();
 
-int32_t MainWndProc(WindowHandle window, uint32_t message, uint32_t wParam, int32_t lParam);
-void DispatchInput(uint32_t message, uint32_t wParam, int32_t lParam, uint32_t madeAtMs);
+// Takes each event of the window as it arrives: records activation and the key pressed, moves
+// the cursor, queues the input, and ends the program when the window closes.
+void MainWndProc(const BackendEvent& event);
+// Delivers one queued input to the current screen.
+void DispatchInput(const TInputEvent& input);
 void ProcessMessages();
 // Drops the queued input and a key still waiting for its character: presses made while the
 // program was loading belong to no screen, and the pump would hand them to the first one shown.

@@ -11,10 +11,10 @@
 #include "display/UColors.h"
 #include "modes/PrMessages.h"
 #include "modes/UModes.h"
-#include "platform/gdi.h"
+#include "platform/Window.h"
 #include "platform/kernel.h"
-#include "resources/data5.h"
 #include "resources/Files.h"
+#include "resources/data5.h"
 #include "services/LayoutNumbers.h"
 #include "services/MyServis.h"
 #include "services/Ulog.h"
@@ -143,9 +143,9 @@ void tmode::LoadButtonImages() {
         b.PressedImage = b.HoverImage;
         if (ResourceExists(folder + "prbut" + number)) loadsurface(folder + "prbut" + number, b.PressedImage);
         if (b.Transparent) {
-            const ColorKey key{0, kTransparentKeyHigh};
+            const ColourKey key{0, kTransparentKeyHigh};
             for (const Surface* image : {&b.HoverImage, &b.DefaultImage, &b.PressedImage})
-                if (*image) (*image)->SetColorKey(DDCKEY_SRCBLT, key);
+                if (*image) (*image)->SetColourKey(key);
         }
     }
 }
@@ -153,8 +153,7 @@ void tmode::LoadButtonImages() {
 void tmode::DrawButton(const Surface& image, const Surface& target, int button) {
     const tbutton& b = Buttons[button];
     if (!b.Visible || !image || !target) return;
-    target->BltFast(X + b.X, Y + b.Y, image, nullptr,
-                    DDBLTFAST_WAIT | (b.Transparent ? DDBLTFAST_SRCCOLORKEY : 0u));
+    target->Copy(X + b.X, Y + b.Y, image, nullptr, b.Transparent ? Keying::Keyed : Keying::Opaque);
 }
 
 void tmode::MouseDown(int button, int x, int y) {
@@ -221,7 +220,7 @@ void tmode::KeyDown(uint32_t key, int character) {
     if (key == VK_DELETE || (key >= VK_NUMPAD0 && key <= VK_NUMPAD9)) {
         if (key == VK_DELETE) {
             if (f.Caret < static_cast<int>(f.Text.size())) f.Text.erase(f.Caret, 1);
-        } else if (GetKeyState(VK_NUMLOCK) > 0) {
+        } else if (NumLockOn()) {
             insert = '0' + static_cast<int>(key - VK_NUMPAD0);
         } else if (key == kNumpad4) {
             if (f.Caret > 0) --f.Caret;
@@ -283,9 +282,9 @@ void tmode::DrawFields() {
         const tinputfield& f = Fields[i];
         if (!f.Visible) continue;
         if (f.Framed) {
-            CurrentColour = RGB(150, 150, 150);
+            CurrentColour = PackRGB(150, 150, 150);
             DxFrameRect(BackBuffer, f.X + 1, f.Y + 1, f.Width - 2, f.Height - 2);
-            CurrentColour = RGB(100, 100, 100);
+            CurrentColour = PackRGB(100, 100, 100);
             DxFrameRect(BackBuffer, f.X, f.Y, f.Width, f.Height);
         }
         TextColours[0] = RGBToPixel(255, 255, 200);
@@ -293,7 +292,7 @@ void tmode::DrawFields() {
         const int font = FieldFont(f);
         DxDrawText(BackBuffer, f.X + f.TextDX, f.Y + f.TextDY, font, ToFontCodePage(f.Text), false);
         if (i != FocusedField || !CaretOn) continue;
-        CurrentColour = RGB(155, 255, 155);
+        CurrentColour = PackRGB(155, 255, 155);
         SelectFont(font);
         int cx;
         if (f.Caret == 0)

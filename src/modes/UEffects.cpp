@@ -74,12 +74,12 @@ int Progress(uint32_t start, int duration, int scale) {
 }
 
 // Makes what was written into the locked screen reach the display at the next refresh: a real
-// screen shows its memory continuously, ours is shown where the display object presents.
+// screen shows its memory continuously, ours is shown where the display presents.
 void ShowScreen() {
-    if (!DDraw || !PrimarySurface) return;
-    SurfaceDesc desc;
+    if (!MainDisplay || !PrimarySurface) return;
+    SurfacePixels desc;
     PrimarySurface->Unlock();
-    PrimarySurface->Lock(nullptr, desc, DDLOCK_WAIT);
+    PrimarySurface->Lock(desc);
     DxWaitForNextFrame();
 }
 
@@ -97,7 +97,7 @@ void CopyArea(const Surface& dest, int x, int y, const Surface& source, Rect fro
     from.right = std::min({from.right, source->Width(), dest->Width() - dx});
     from.bottom = std::min({from.bottom, source->Height(), dest->Height() - dy});
     if (from.Empty()) return;
-    dest->BltFast(from.left + dx, from.top + dy, source, &from, DDBLTFAST_WAIT);
+    dest->Copy(from.left + dx, from.top + dy, source, &from);
 }
 
 void CopyWhole(const Surface& dest, const Surface& source) {
@@ -107,14 +107,12 @@ void CopyWhole(const Surface& dest, const Surface& source) {
 // Both full-screen surfaces locked for direct pixel work; `ok` is false when either lock failed
 // (the display was lost), and the effect then only lets its time pass.
 struct LockedScreens {
-    SurfaceDesc next, screen;
+    SurfacePixels next, screen;
     bool nextLocked = false, screenLocked = false;
     bool ok = false;
     LockedScreens() {
-        nextLocked =
-            NewScreenSurface && NewScreenSurface->Lock(nullptr, next, DDLOCK_WAIT) == DD_OK;
-        screenLocked =
-            PrimarySurface && PrimarySurface->Lock(nullptr, screen, DDLOCK_WAIT) == DD_OK;
+        nextLocked = NewScreenSurface && NewScreenSurface->Lock(next);
+        screenLocked = PrimarySurface && PrimarySurface->Lock(screen);
         ok = nextLocked && screenLocked && next.width >= kEffectWidth &&
              next.height >= kEffectHeight && screen.width >= kEffectWidth &&
              screen.height >= kEffectHeight;

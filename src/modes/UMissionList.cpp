@@ -7,7 +7,7 @@
 #include "display/DxUse.h"
 #include "display/UColors.h"
 #include "modes/PrMessages.h"
-#include "platform/winapi.h"
+#include "platform/Keys.h"
 #include "resources/data5.h"
 
 int DragY = -1;
@@ -88,7 +88,7 @@ void tMissionListMode::Load() {
     loadsurface("modes\\MissionEdit\\scroll", ThumbImage);
     loadsurface("modes\\MissionEdit\\Extscroll", TrackImage);
     for (Surface* image : {&ThumbImage, &TrackImage})
-        if (*image) (*image)->SetColorKey(DDCKEY_SRCBLT, ColorKey{0, 0});
+        if (*image) (*image)->SetColourKey(kBlackKey);
 }
 
 void tMissionListMode::Enter() {
@@ -109,14 +109,12 @@ void tMissionListMode::Enter() {
 
 void tMissionListMode::DrawScrollBar() {
     const int thumbSize = Missions.ThumbSize;
-    BackBuffer->BltFast(kTrackX, kTrackY, TrackImage, nullptr,
-                        DDBLTFAST_WAIT | DDBLTFAST_SRCCOLORKEY);
+    BackBuffer->Copy(kTrackX, kTrackY, TrackImage, nullptr, Keying::Keyed);
     const int top = ThumbTop();
     for (int k = 1; k <= thumbSize; ++k) {
         const int row = ThumbRow(k, thumbSize);
         const Rect source{0, row, kThumbWidth, row + 1};
-        BackBuffer->BltFast(kThumbX, top + k - 1, ThumbImage, &source,
-                            DDBLTFAST_WAIT | DDBLTFAST_SRCCOLORKEY);
+        BackBuffer->Copy(kThumbX, top + k - 1, ThumbImage, &source, Keying::Keyed);
     }
 }
 

@@ -27,7 +27,7 @@ constexpr int kNoCursorImage = 3;
 
 // Copies the whole of `source` to `target` at (0, 0), waiting for the blitter.
 void CopyWholeSurface(const Surface& target, const Surface& source) {
-    if (target && source) target->BltFast(0, 0, source, nullptr, DDBLTFAST_WAIT);
+    if (target && source) target->Copy(0, 0, source);
 }
 
 // The stack has room for 1024 modes; the game never stacks more than a handful, so a deeper

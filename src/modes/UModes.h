@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/ddraw.h"
+#include "platform/Surface.h"
 
 constexpr int kMaxButtons = 32;
 constexpr int kMaxFields = 32;

@@ -33,8 +33,8 @@ void ChangePixels(const Surface& surface, int left, int top, int right, int bott
     right = std::min(right, surface->Width());
     bottom = std::min(bottom, surface->Height());
     if (left >= right || top >= bottom) return;
-    SurfaceDesc desc;
-    if (surface->Lock(nullptr, desc) != DD_OK) return;
+    SurfacePixels desc;
+    if (!surface->Lock(desc)) return;
     auto* base = static_cast<uint8_t*>(desc.bits);
     for (int y = top; y < bottom; ++y) {
         auto* row = reinterpret_cast<uint16_t*>(base + static_cast<size_t>(y) * desc.pitch);
@@ -83,7 +83,7 @@ void tWindowedMode::Load() {
     }
     WindowOffsetY = 0;
     tmode::Load();
-    if (Transparent && Background) Background->SetColorKey(DDCKEY_SRCBLT, ColorKey{0, 0});
+    if (Transparent && Background) Background->SetColourKey(kBlackKey);
 }
 
 void tWindowedMode::DrawShadow() {
@@ -97,7 +97,7 @@ void tWindowedMode::DrawShadow() {
 }
 
 void tWindowedMode::ComposeWindowSurface() {
-    WindowSurface->BltFast(0, 0, PrimarySurface, nullptr, DDBLTFAST_WAIT);
+    WindowSurface->Copy(0, 0, PrimarySurface);
     HideCursor(WindowSurface);
     if (Darken)
         ChangePixels(WindowSurface, 0, 0, kScreenWidth, kScreenHeight, [](uint16_t pixel) {
@@ -106,7 +106,7 @@ void tWindowedMode::ComposeWindowSurface() {
     if (Grab) {
         SpareSurface = DxCreateSystemSurface(Width, Height);
         const Rect area{X, Y, X + Width, Y + Height};
-        if (SpareSurface) SpareSurface->BltFast(0, 0, WindowSurface, &area, DDBLTFAST_WAIT);
+        if (SpareSurface) SpareSurface->Copy(0, 0, WindowSurface, &area);
         Load();
         Shadow = false;
     }
@@ -118,12 +118,12 @@ void tWindowedMode::Enter() {
     if (ModeDepth >= 2 && ModeStack[ModeDepth - 1] == PreviousMode && WindowSurface) {
         if (LastChangeWasPush) ComposeWindowSurface();
         const Rect window{0, 0, Width, Height};
-        WindowSurface->BltFast(X, Y, Background, &window,
-                               DDBLTFAST_WAIT | (Transparent ? DDBLTFAST_SRCCOLORKEY : 0u));
+        WindowSurface->Copy(X, Y, Background, &window,
+                            Transparent ? Keying::Keyed : Keying::Opaque);
     }
     tmode::Enter();
 }
 
 void tWindowedMode::DrawBackground() {
-    if (StaticSurface && WindowSurface) StaticSurface->BltFast(0, 0, WindowSurface, nullptr, DDBLTFAST_WAIT);
+    if (StaticSurface && WindowSurface) StaticSurface->Copy(0, 0, WindowSurface);
 }

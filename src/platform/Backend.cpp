@@ -26,8 +26,6 @@ Backend& CurrentBackend() {
 
 void InstallBackend(std::unique_ptr<Backend> backend) { Installed() = std::move(backend); }
 
-bool BackendInstalled() { return Installed() != nullptr; }
-
 void ChooseStartWindow(StartWindow choice) { startWindow = choice; }
 
 StartWindow ChosenStartWindow() { return startWindow; }

@@ -87,7 +87,6 @@ StartWindow ChosenStartWindow();
 // The backend in use. Programs start with the sdl backend unless one was installed first.
 Backend& CurrentBackend();
 void InstallBackend(std::unique_ptr<Backend> backend);
-bool BackendInstalled();
 
 // The connection to the display is gone for good (the X server ended with the session or
 // crashed): the program cannot go on, and whatever it would keep must be kept now. The backend

@@ -58,4 +58,7 @@ enum : KeyCode {
     VK_OEM_6 = 0xDD,
     VK_OEM_7 = 0xDE,
     VK_OEM_102 = 0xE2, // the extra key beside the left Shift
+    // Text an input method composed: its characters come as presses of this key, one a
+    // character, with no release.
+    VK_PROCESSKEY = 0xE5,
 };

@@ -19,12 +19,12 @@
 #include <strings.h>
 
 #include "platform/Backend.h"
-#include "platform/ddraw.h"
+#include "platform/Surface.h"
 
 void Sleep(uint32_t milliseconds) {
     // A real display shows the front buffer continuously; here it reaches the screen whenever
     // the program pauses.
-    if (DirectDraw* display = CurrentDirectDraw()) display->PresentPendingFrame();
+    if (DisplayDevice* display = CurrentDisplayDevice()) display->PresentPendingFrame();
     CurrentBackend().Sleep(milliseconds);
 }
 

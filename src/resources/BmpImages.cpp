@@ -8,7 +8,7 @@
 
 #include "display/DxUse.h"
 #include "display/ProgramHooks.h"
-#include "platform/gdi.h"
+#include "platform/Bitmap.h"
 #include "resources/ImageSurfaces.h"
 #include "resources/data5.h"
 #include "services/Errors.h"
@@ -78,6 +78,14 @@ constexpr uint32_t kBmpHeaderWithMasks = 52;
 constexpr uint32_t kMask555Red = 0x7C00, kMask555Green = 0x03E0, kMask555Blue = 0x001F;
 constexpr uint32_t kMask888Red = 0xFF0000, kMask888Green = 0x00FF00, kMask888Blue = 0x0000FF;
 
+// A palette entry as the file stores it.
+struct PaletteEntry {
+    uint8_t blue = 0;
+    uint8_t green = 0;
+    uint8_t red = 0;
+    uint8_t reserved = 0;
+};
+
 struct BmpImage {
     int width = 0;
     int height = 0;
@@ -85,7 +93,7 @@ struct BmpImage {
     int bitCount = 0;
     uint32_t compression = kBmpRgb;
     uint32_t masks[3] = {0, 0, 0}; // red, green, blue
-    std::array<RGBQuad, kPaletteEntries> palette{};
+    std::array<PaletteEntry, kPaletteEntries> palette{};
     const uint8_t* pixels = nullptr;       // the file's rows, when they are stored plainly
     std::vector<uint8_t> expandedPixels;   // the rows of a run-length coded file, expanded
     size_t stride = 0;
@@ -176,7 +184,7 @@ BmpImage ParseBmp(const std::vector<uint8_t>& bytes) {
     const uint32_t headerSize = ReadAt<uint32_t>(bytes, headerAt);
     BmpImage image;
     size_t paletteAt = 0;
-    size_t paletteEntrySize = sizeof(RGBQuad);
+    size_t paletteEntrySize = sizeof(PaletteEntry);
     uint32_t paletteCount = 0;
     int64_t height = 0;
     if (headerSize == kBmpCoreHeaderSize) {
@@ -254,10 +262,10 @@ uint8_t MaskedChannel(uint32_t pixel, uint32_t mask) {
     return static_cast<uint8_t>(((pixel & mask) >> shift) * 255 / maximum);
 }
 
-// The layouts the loader does not convert itself become a 32-bit bitmap that the device context
-// converts, as the system would have drawn them.
-Dib BmpToDib(const BmpImage& image) {
-    Dib dib(image.width, image.height, 32);
+// The layouts the loader does not convert itself become a 32-bit bitmap, which the surface then
+// takes in its own pixel format.
+PixelBitmap BmpToBitmap(const BmpImage& image) {
+    PixelBitmap bitmap(image.width, image.height, 32);
     uint32_t masks[3] = {image.masks[0], image.masks[1], image.masks[2]};
     if (image.compression == kBmpRgb && image.bitCount == 16)
         masks[0] = kMask555Red, masks[1] = kMask555Green, masks[2] = kMask555Blue;
@@ -265,9 +273,9 @@ Dib BmpToDib(const BmpImage& image) {
         masks[0] = kMask888Red, masks[1] = kMask888Green, masks[2] = kMask888Blue;
     for (int y = 0; y < image.height; ++y) {
         const uint8_t* in = image.Row(y);
-        uint8_t* out = dib.Row(y);
+        uint8_t* out = bitmap.Row(y);
         for (int x = 0; x < image.width; ++x, out += 4) {
-            RGBQuad colour{};
+            PaletteEntry colour{};
             if (image.bitCount <= 8) {
                 const int perByte = 8 / image.bitCount;
                 const int shift = 8 - image.bitCount * (x % perByte + 1);
@@ -283,7 +291,7 @@ Dib BmpToDib(const BmpImage& image) {
             out[0] = colour.blue, out[1] = colour.green, out[2] = colour.red, out[3] = 0;
         }
     }
-    return dib;
+    return bitmap;
 }
 
 } // namespace
@@ -325,11 +333,9 @@ Surface LoadBmp(const std::vector<uint8_t>& bytes) {
                 out[x] = table[(in[0] | (in[1] << 8)) & (kFiveBitEntries - 1)];
         });
     } else {
-        Dib dib = BmpToDib(image);
-        std::shared_ptr<DeviceContext> dc;
-        if (surface->GetDC(dc) != DD_OK) DxClose("Error in loadsurface");
-        dc->BitBlt(0, 0, image.width, image.height, DeviceContext(&dib), 0, 0, SRCCOPY);
-        surface->ReleaseDC(dc);
+        const PixelBitmap bitmap = BmpToBitmap(image);
+        if (!surface->CopyFromBitmap(0, 0, bitmap, 0, 0, image.width, image.height))
+            DxClose("Error in loadsurface");
         KeepWindowResponsive();
     }
     return surface;

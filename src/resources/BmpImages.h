@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/ddraw.h"
+#include "platform/Surface.h"
 
 // The image in `bytes` as a new surface; a damaged file throws EFormatError and never makes the
 // loader read outside `bytes`.

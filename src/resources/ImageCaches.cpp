@@ -3,7 +3,7 @@
 #include <string>
 
 #include "display/DxUse.h"
-#include "platform/gdi.h"
+#include "platform/Bitmap.h"
 #include "resources/data5.h"
 #include "services/MyServis.h"
 #include "services/Ulog.h"
@@ -14,18 +14,14 @@ bool ScriptBitmapCacheEnabled = false;
 
 namespace {
 
-std::shared_ptr<Dib> CopySurfaceToBitmap(const Surface& surface) {
-    SurfaceDesc desc;
-    surface->GetSurfaceDesc(desc);
-    auto bitmap = std::make_shared<Dib>(desc.width, desc.height, 32);
-    std::shared_ptr<DeviceContext> dc;
-    if (surface->GetDC(dc) != DD_OK) DxClose("Error in loadsurface: can't get DC");
-    DeviceContext(bitmap.get()).BitBlt(0, 0, desc.width, desc.height, *dc, 0, 0, SRCCOPY);
-    surface->ReleaseDC(dc);
+std::shared_ptr<PixelBitmap> CopySurfaceToBitmap(const Surface& surface) {
+    auto bitmap = std::make_shared<PixelBitmap>(surface->Width(), surface->Height(), 32);
+    if (!surface->CopyToBitmap(*bitmap, 0, 0, 0, 0, surface->Width(), surface->Height()))
+        DxClose("Error in loadsurface: can't get DC");
     return bitmap;
 }
 
-TScriptBitmapSlot* SlotHolding(const std::shared_ptr<Dib>& bitmap) {
+TScriptBitmapSlot* SlotHolding(const std::shared_ptr<PixelBitmap>& bitmap) {
     if (!bitmap) return nullptr;
     for (TScriptBitmapSlot& slot : ScriptBitmaps)
         if (slot.State == kScriptSlotUsed && slot.Bitmap == bitmap) return &slot;
@@ -60,11 +56,11 @@ Surface LoadCachedSurface(const std::string& requested) {
     const int slot = ++CashedSurfaces.Count;
     CashedSurfaces.Names[slot] = name;
     CashedSurfaces.Surfaces[slot] = surface;
-    surface->SetColorKey(DDCKEY_SRCBLT, ColorKey{0, 0});
+    surface->SetColourKey(kBlackKey);
     return surface;
 }
 
-std::shared_ptr<Dib> SurfaceToBitmap(const std::string& name) {
+std::shared_ptr<PixelBitmap> SurfaceToBitmap(const std::string& name) {
     if (ScriptBitmapCacheEnabled) {
         for (TScriptBitmapSlot& slot : ScriptBitmaps) {
             if (slot.State != kScriptSlotUsed) continue;
@@ -80,7 +76,7 @@ std::shared_ptr<Dib> SurfaceToBitmap(const std::string& name) {
         WriteLog("Can't load image surface: " + name);
         DxClose("Error");
     }
-    std::shared_ptr<Dib> bitmap = CopySurfaceToBitmap(surface);
+    std::shared_ptr<PixelBitmap> bitmap = CopySurfaceToBitmap(surface);
     if (ScriptBitmapCacheEnabled) {
         TScriptBitmapSlot& slot = SlotToReuse();
         slot.Bitmap = bitmap;
@@ -94,13 +90,13 @@ std::shared_ptr<Dib> SurfaceToBitmap(const std::string& name) {
 
 // Bitmaps are shared: a slot of the cache keeps its own reference, so letting go of the caller's
 // reference frees the bitmap exactly when no slot holds it.
-void ReleaseScriptBitmap(std::shared_ptr<Dib>& bitmap) {
+void ReleaseScriptBitmap(std::shared_ptr<PixelBitmap>& bitmap) {
     bitmap.reset();
 }
 
-void DetachScriptBitmap(const std::shared_ptr<Dib>& bitmap) {
+void DetachScriptBitmap(const std::shared_ptr<PixelBitmap>& bitmap) {
     if (TScriptBitmapSlot* slot = SlotHolding(bitmap))
-        slot->Bitmap = std::make_shared<Dib>(*bitmap);
+        slot->Bitmap = std::make_shared<PixelBitmap>(*bitmap);
 }
 
 void ReleaseLoadedImages() {

@@ -114,28 +114,29 @@ void SetVariablesFromArguments(const std::string& value, size_t open) {
 }
 
 // Changes a bitmap's size, keeping the pixels both sizes share; new pixels are zero.
-void Resize(Dib& dib, int width, int height) {
-    if (dib.width == width && dib.height == height) return;
-    Dib resized(width, height, dib.bitsPerPixel);
-    const size_t bytes = static_cast<size_t>(std::min(width, dib.width)) * (dib.bitsPerPixel / 8);
+void Resize(PixelBitmap& bitmap, int width, int height) {
+    if (bitmap.width == width && bitmap.height == height) return;
+    PixelBitmap resized(width, height, bitmap.bitsPerPixel);
+    const size_t bytes =
+        static_cast<size_t>(std::min(width, bitmap.width)) * (bitmap.bitsPerPixel / 8);
     if (bytes > 0)
-        for (int y = 0; y < std::min(height, dib.height); ++y)
-            std::memcpy(resized.Row(y), dib.Row(y), bytes);
-    dib = std::move(resized);
+        for (int y = 0; y < std::min(height, bitmap.height); ++y)
+            std::memcpy(resized.Row(y), bitmap.Row(y), bytes);
+    bitmap = std::move(resized);
 }
 
 // ---- Parameters of the canvas and the source ----
 
 void SetSize(ScriptRun& run, bool horizontal, int value) {
-    if (!run.canvas) run.canvas = std::make_unique<Dib>(0, 0, 32);
-    Dib& canvas = *run.canvas;
+    if (!run.canvas) run.canvas = std::make_unique<PixelBitmap>(0, 0, 32);
+    PixelBitmap& canvas = *run.canvas;
     if ((horizontal ? canvas.width : canvas.height) == 0) {
         const int w = horizontal ? value : canvas.width, h = horizontal ? canvas.height : value;
         CheckImageSize(w, h);
         Resize(canvas, w, h);
     }
     (horizontal ? run.sourceWidth : run.sourceHeight) = value;
-    Dib& source = run.SourceForChange();
+    PixelBitmap& source = run.SourceForChange();
     const int w = horizontal ? value : source.width, h = horizontal ? source.height : value;
     CheckImageSize(w, h);
     Resize(source, w, h);
@@ -147,22 +148,20 @@ void UseBackground(ScriptRun& run) {
         run.skip = true;
         return;
     }
-    SurfaceDesc desc;
-    SpareSurface->GetSurfaceDesc(desc);
-    if (!run.canvas) run.canvas = std::make_unique<Dib>(desc.width, desc.height, 32);
+    const int width = SpareSurface->Width();
+    const int height = SpareSurface->Height();
+    if (!run.canvas) run.canvas = std::make_unique<PixelBitmap>(width, height, 32);
     p.SX1 = std::max(p.SX1, 0);
     p.SY1 = std::max(p.SY1, 0);
-    if (p.SX2 < 0) p.SX2 = desc.width - 1;
-    if (p.SY2 < 0) p.SY2 = desc.height - 1;
-    run.sourceWidth = desc.width;
-    run.sourceHeight = desc.height;
+    if (p.SX2 < 0) p.SX2 = width - 1;
+    if (p.SY2 < 0) p.SY2 = height - 1;
+    run.sourceWidth = width;
+    run.sourceHeight = height;
     ReleaseScriptBitmap(run.source);
-    run.source = std::make_shared<Dib>(desc.width, desc.height, 32);
-    std::shared_ptr<DeviceContext> dc;
-    if (SpareSurface->GetDC(dc) != DD_OK) DxClose("Error in loadsurface: can't get DC");
-    DeviceContext(run.source.get())
-        .BitBlt(p.SX1, p.SY1, p.SX2 - p.SX1 + 1, p.SY2 - p.SY1 + 1, *dc, p.SX1, p.SY1, SRCCOPY);
-    SpareSurface->ReleaseDC(dc);
+    run.source = std::make_shared<PixelBitmap>(width, height, 32);
+    if (!SpareSurface->CopyToBitmap(*run.source, p.SX1, p.SY1, p.SX1, p.SY1, p.SX2 - p.SX1 + 1,
+                                    p.SY2 - p.SY1 + 1))
+        DxClose("Error in loadsurface: can't get DC");
 }
 
 void UseImage(ScriptRun& run, const std::string& value) {
@@ -181,8 +180,8 @@ void UseImage(ScriptRun& run, const std::string& value) {
     } else {
         run.source = SurfaceToBitmap(value);
     }
-    const Dib& source = *run.source;
-    if (!run.canvas) run.canvas = std::make_unique<Dib>(source.width, source.height, 32);
+    const PixelBitmap& source = *run.source;
+    if (!run.canvas) run.canvas = std::make_unique<PixelBitmap>(source.width, source.height, 32);
     p.SX1 = std::max(p.SX1, 0);
     p.SY1 = std::max(p.SY1, 0);
     if (p.SX2 < 0) p.SX2 = source.width - 1;
@@ -193,9 +192,11 @@ void Fill(ScriptRun& run, uint32_t colour) {
     const TLayer& p = run.p;
     const uint32_t pixel = PackRGB(GammaTable[PackedRed(colour)], GammaTable[PackedGreen(colour)],
                                    GammaTable[PackedBlue(colour)]);
-    if (!run.canvas) run.canvas = std::make_unique<Dib>(run.sourceWidth, run.sourceHeight, 32);
-    if (!run.source) run.source = std::make_shared<Dib>(run.sourceWidth, run.sourceHeight, 32);
-    Dib& source = run.SourceForChange();
+    if (!run.canvas)
+        run.canvas = std::make_unique<PixelBitmap>(run.sourceWidth, run.sourceHeight, 32);
+    if (!run.source)
+        run.source = std::make_shared<PixelBitmap>(run.sourceWidth, run.sourceHeight, 32);
+    PixelBitmap& source = run.SourceForChange();
     const int x1 = std::max(p.SX1, 0), y1 = std::max(p.SY1, 0);
     int x2 = p.SX2 < 0 ? run.sourceWidth - 1 : std::min(p.SX2, run.sourceWidth - 1);
     int y2 = p.SY2 < 0 ? run.sourceHeight - 1 : std::min(p.SY2, run.sourceHeight - 1);
@@ -224,7 +225,7 @@ uint32_t ShiftColors(int r, int g, int b) {
 }
 
 void Recolour(ScriptRun& run, uint32_t (*transform)(int, int, int)) {
-    Dib* target = nullptr;
+    PixelBitmap* target = nullptr;
     if (run.p.AfterBlit) {
         target = &run.Canvas();
     } else if (run.source) {
@@ -312,7 +313,8 @@ struct BlitArea {
 };
 
 template <BlendOp Op, Transparency T>
-void EqualSizeRows(Dib& canvas, const Dib* alpha, const Dib& source, const BlitArea& a) {
+void EqualSizeRows(PixelBitmap& canvas, const PixelBitmap* alpha, const PixelBitmap& source,
+                   const BlitArea& a) {
     const int width = a.x2 - a.x1 + 1;
     for (int row = 0; row <= a.y2 - a.y1; ++row) {
         uint32_t* d = PixelRow(canvas, a.y1 + row) + a.x1;
@@ -364,7 +366,7 @@ struct ScaledSteps {
 };
 
 // The sample at (x, y): the nearest pixel, or the four around it weighted by the fractions.
-template <Sampling S> inline uint32_t Sample(const Dib& source, float x, float y) {
+template <Sampling S> inline uint32_t Sample(const PixelBitmap& source, float x, float y) {
     const int ix = std::min(static_cast<int>(x), source.width - 1);
     const int iy = std::min(static_cast<int>(y), source.height - 1);
     if constexpr (S == Sampling::Nearest) {
@@ -392,7 +394,7 @@ template <Sampling S> inline uint32_t Sample(const Dib& source, float x, float y
 
 // Walks the destination of a scaled blit, handing each pixel's source sample to `put`.
 template <Sampling S, typename Put>
-void ForEachScaled(const Dib& source, const BlitArea& a, const ScaledSteps& st, Put put) {
+void ForEachScaled(const PixelBitmap& source, const BlitArea& a, const ScaledSteps& st, Put put) {
     const SampleAxis ax(a.sx1, a.sx2), ay(a.sy1, a.sy2);
     float y = ay.Wrap(st.startY);
     for (int row = a.y1; row <= a.y2; ++row) {
@@ -406,8 +408,8 @@ void ForEachScaled(const Dib& source, const BlitArea& a, const ScaledSteps& st, 
 }
 
 template <Sampling S>
-void ScaledBlit(Dib& target, const Dib* alpha, const Dib& source, const BlitArea& a,
-                const ScaledSteps& st, const TLayer& p) {
+void ScaledBlit(PixelBitmap& target, const PixelBitmap* alpha, const PixelBitmap& source,
+                const BlitArea& a, const ScaledSteps& st, const TLayer& p) {
     if (p.AlphaTarget) {
         ForEachScaled<S>(source, a, st, [&](int x, int y, uint32_t s) {
             target.Row(y)[x] = static_cast<uint8_t>(s & 0xFF);
@@ -500,7 +502,7 @@ void RunKeyword(ScriptRun& run, const std::string& keyword) {
          }},
         {"ALL",
          [](ScriptRun& r) {
-             const Dib& canvas = r.Canvas();
+             const PixelBitmap& canvas = r.Canvas();
              r.p.X1 = r.p.Y1 = 0;
              r.p.X2 = canvas.width - 1;
              r.p.Y2 = canvas.height - 1;
@@ -531,7 +533,7 @@ void RunKeyword(ScriptRun& run, const std::string& keyword) {
         {"ALPHA", [](ScriptRun& r) { r.p.AlphaTarget = true; }},
         {"ZEROALPHA",
          [](ScriptRun& r) {
-             Dib& alpha = r.Alpha();
+             PixelBitmap& alpha = r.Alpha();
              std::fill(alpha.bits.begin(), alpha.bits.end(), 0);
          }},
         {"GRAYSCALE", [](ScriptRun& r) { Recolour(r, Grayscale); }},
@@ -594,7 +596,7 @@ class NestingScope {
     NestingScope& operator=(const NestingScope&) = delete;
 };
 
-Surface CanvasToSurface(Dib* canvas) {
+Surface CanvasToSurface(PixelBitmap* canvas) {
     Surface surface;
     if (canvas) surface = DxCreateSystemSurface(canvas->width, canvas->height);
     if (!canvas || !surface) {
@@ -605,10 +607,8 @@ Surface CanvasToSurface(Dib* canvas) {
         if (!surface) message += "\n\rThe surface could not be created!";
         Abort(message);
     }
-    std::shared_ptr<DeviceContext> dc;
-    if (surface->GetDC(dc) != DD_OK) DxClose("Error in loadsurface: can't get DC");
-    dc->BitBlt(0, 0, canvas->width, canvas->height, DeviceContext(canvas), 0, 0, SRCCOPY);
-    surface->ReleaseDC(dc);
+    if (!surface->CopyFromBitmap(0, 0, *canvas, 0, 0, canvas->width, canvas->height))
+        DxClose("Error in loadsurface: can't get DC");
     return surface;
 }
 
@@ -675,31 +675,31 @@ uint32_t ParseScriptColour(const std::string& value) {
 
 // ---- The run's bitmaps ----
 
-Dib& ScriptRun::Canvas() {
+PixelBitmap& ScriptRun::Canvas() {
     if (!canvas) throw EScriptError("no canvas");
     return *canvas;
 }
 
-Dib& ScriptRun::Alpha() {
-    const Dib& c = Canvas();
+PixelBitmap& ScriptRun::Alpha() {
+    const PixelBitmap& c = Canvas();
     if (!alpha) {
-        alpha = std::make_unique<Dib>(c.width, c.height, 8);
+        alpha = std::make_unique<PixelBitmap>(c.width, c.height, 8);
     } else {
         Resize(*alpha, c.width, c.height);
     }
     return *alpha;
 }
 
-Dib& ScriptRun::SourceForChange() {
-    if (!source) source = std::make_shared<Dib>(0, 0, 32);
+PixelBitmap& ScriptRun::SourceForChange() {
+    if (!source) source = std::make_shared<PixelBitmap>(0, 0, 32);
     DetachScriptBitmap(source);
     return *source;
 }
 
 void ScriptRun::Blt() {
     if (!source || source->width <= 0 || source->height <= 0) return;
-    Dib& c = Canvas();
-    const Dib& s = *source;
+    PixelBitmap& c = Canvas();
+    const PixelBitmap& s = *source;
     // The defaults are this blit's own: later tokens of the line see the corners as given.
     int64_t sx1 = p.SX1, sy1 = p.SY1;
     int64_t sx2 = p.SX2 == -1 ? s.width - 1 : p.SX2;
@@ -727,8 +727,8 @@ void ScriptRun::Blt() {
     a.sx2 = static_cast<int>(sx2), a.sy2 = static_cast<int>(sy2);
 
     const bool toAlpha = p.AlphaTarget;
-    const Dib* coverage = !toAlpha && p.Transp == Transparency::Alpha ? &Alpha() : nullptr;
-    Dib& target = toAlpha ? Alpha() : c;
+    const PixelBitmap* coverage = !toAlpha && p.Transp == Transparency::Alpha ? &Alpha() : nullptr;
+    PixelBitmap& target = toAlpha ? Alpha() : c;
     if (a.sx2 - a.sx1 == a.x2 - a.x1 && a.sy2 - a.sy1 == a.y2 - a.y1) {
         if (toAlpha) {
             for (int row = 0; row <= a.y2 - a.y1; ++row) {
@@ -754,8 +754,8 @@ void ScriptRun::Blt() {
 
 // ---- The run ----
 
-std::unique_ptr<Dib> ComposeImageScript(const std::vector<uint8_t>& data, const std::string& name,
-                                        bool& skipped) {
+std::unique_ptr<PixelBitmap> ComposeImageScript(const std::vector<uint8_t>& data,
+                                                const std::string& name, bool& skipped) {
     WriteLog("Processing " + name);
     StartTimer(kTimerSlot);
     NestingScope nesting;
@@ -780,7 +780,7 @@ std::unique_ptr<Dib> ComposeImageScript(const std::vector<uint8_t>& data, const 
 
 void RunImageScript(const std::vector<uint8_t>& data, const std::string& name, Surface& out) {
     bool skipped = false;
-    std::unique_ptr<Dib> canvas = ComposeImageScript(data, name, skipped);
+    std::unique_ptr<PixelBitmap> canvas = ComposeImageScript(data, name, skipped);
     Surface surface;
     if (!skipped) surface = CanvasToSurface(canvas.get());
     canvas.reset();

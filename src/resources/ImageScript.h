@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/ddraw.h"
-#include "platform/gdi.h"
+#include "platform/Bitmap.h"
+#include "platform/Surface.h"
 
 // Script variables 1 to 9, written "$VAR1" … "$VAR9" in a script. Other parts of the program set
 // them before loading an image (the game's cannons, for example); a script sets them for one
@@ -31,5 +31,5 @@ void RunImageScript(const std::vector<uint8_t>& data, const std::string& name, S
 // The composing half of RunImageScript: runs the script onto its 32-bit canvas and returns it
 // (null when the script made none). `skipped` tells that the script asked for a window
 // background that does not exist, so it yields no image.
-std::unique_ptr<Dib> ComposeImageScript(const std::vector<uint8_t>& data, const std::string& name,
-                                        bool& skipped);
+std::unique_ptr<PixelBitmap> ComposeImageScript(const std::vector<uint8_t>& data,
+                                                const std::string& name, bool& skipped);

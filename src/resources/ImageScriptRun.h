@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "platform/gdi.h"
+#include "platform/Bitmap.h"
 
 // A fault in a script line; the run ends the program with the line's error message.
 class EScriptError : public std::runtime_error {
@@ -62,19 +62,20 @@ struct TLayer {
 
 // The bitmaps and settings one run works on.
 struct ScriptRun {
-    std::unique_ptr<Dib> canvas;
-    std::unique_ptr<Dib> alpha; // 8 bits per pixel, the canvas's size, made when first needed
-    std::shared_ptr<Dib> source;
+    std::unique_ptr<PixelBitmap> canvas;
+    std::unique_ptr<PixelBitmap>
+        alpha; // 8 bits per pixel, the canvas's size, made when first needed
+    std::shared_ptr<PixelBitmap> source;
     int sourceWidth = 0;
     int sourceHeight = 0;
     bool skip = false;
     TLayer p;
 
     // ---- ImageScript.cpp ----
-    Dib& Canvas(); // the canvas, or a line error when there is none
-    Dib& Alpha();  // the alpha map, made (zero) or grown to the canvas size when needed
+    PixelBitmap& Canvas(); // the canvas, or a line error when there is none
+    PixelBitmap& Alpha();  // the alpha map, made (zero) or grown to the canvas size when needed
     // The source, made empty when missing, detached from the editor's cache before a change.
-    Dib& SourceForChange();
+    PixelBitmap& SourceForChange();
     void Blt();
 
     // ---- ImageScriptText.cpp: text and effects ----
@@ -96,9 +97,9 @@ std::string UpperCase(std::string text);
 // Refuses a bitmap size the image loader would refuse too.
 void CheckImageSize(int64_t width, int64_t height);
 // A bitmap's pixel at (x, y) as 0x00RRGGBB (32-bit bitmaps).
-inline uint32_t* PixelRow(Dib& dib, int y) {
-    return reinterpret_cast<uint32_t*>(dib.Row(y));
+inline uint32_t* PixelRow(PixelBitmap& bitmap, int y) {
+    return reinterpret_cast<uint32_t*>(bitmap.Row(y));
 }
-inline const uint32_t* PixelRow(const Dib& dib, int y) {
-    return reinterpret_cast<const uint32_t*>(dib.Row(y));
+inline const uint32_t* PixelRow(const PixelBitmap& bitmap, int y) {
+    return reinterpret_cast<const uint32_t*>(bitmap.Row(y));
 }

@@ -101,11 +101,12 @@ class TextEngineScope {
     TextEngineScope(const TextEngineScope&) = delete;
     TextEngineScope& operator=(const TextEngineScope&) = delete;
 
-    // Draws into `dib` (the whole bitmap as the clip window).
-    void Target(Dib& dib, int bytesPerPixel) {
-        PushTextClip(0, 0, dib.width, dib.height, 0);
+    // Draws into `bitmap` (the whole bitmap as the clip window).
+    void Target(PixelBitmap& bitmap, int bytesPerPixel) {
+        PushTextClip(0, 0, bitmap.width, bitmap.height, 0);
         pushed_ = true;
-        SetTextTarget(dib.bits.data(), dib.width, dib.height, dib.Stride(), bytesPerPixel);
+        SetTextTarget(bitmap.bits.data(), bitmap.width, bitmap.height, bitmap.Stride(),
+                      bytesPerPixel);
     }
 
   private:
@@ -171,15 +172,15 @@ int BlurSpread(const TLayer& p) {
 }
 
 // A rectangle given by corners that may lie anywhere, cut to a bitmap.
-FilterRect ClampedRect(int64_t x1, int64_t y1, int64_t x2, int64_t y2, const Dib& dib) {
+FilterRect ClampedRect(int64_t x1, int64_t y1, int64_t x2, int64_t y2, const PixelBitmap& bitmap) {
     return FilterRect{static_cast<int>(std::max<int64_t>(x1, 0)),
                       static_cast<int>(std::max<int64_t>(y1, 0)),
-                      static_cast<int>(std::min<int64_t>(x2, dib.width - 1)),
-                      static_cast<int>(std::min<int64_t>(y2, dib.height - 1))};
+                      static_cast<int>(std::min<int64_t>(x2, bitmap.width - 1)),
+                      static_cast<int>(std::min<int64_t>(y2, bitmap.height - 1))};
 }
 
-uint32_t* ColourBits(Dib& dib) {
-    return reinterpret_cast<uint32_t*>(dib.bits.data());
+uint32_t* ColourBits(PixelBitmap& bitmap) {
+    return reinterpret_cast<uint32_t*>(bitmap.bits.data());
 }
 
 // ---- Shadow and glow ----
@@ -193,7 +194,7 @@ struct EffectMask {
     FilterRect Whole() const { return {0, 0, width - 1, height - 1}; }
 };
 
-EffectMask CutMask(Dib& alpha, int64_t x1, int64_t y1, int64_t x2, int64_t y2, int margin) {
+EffectMask CutMask(PixelBitmap& alpha, int64_t x1, int64_t y1, int64_t x2, int64_t y2, int margin) {
     EffectMask mask;
     const FilterRect area = ClampedRect(x1, y1, x2, y2, alpha);
     if (area.x2 < area.x1 || area.y2 < area.y1) return mask;
@@ -210,8 +211,8 @@ EffectMask CutMask(Dib& alpha, int64_t x1, int64_t y1, int64_t x2, int64_t y2, i
 // Blends `colour` into the canvas through the mask placed at (left, top). Where the shape itself
 // is (the alpha map at that canvas pixel), the effect gives way, so a shadow or glow stays
 // behind the shape whether it is drawn before or after it.
-void PaintThroughMask(Dib& canvas, const Dib& shape, const EffectMask& mask, int64_t left,
-                      int64_t top, uint32_t colour) {
+void PaintThroughMask(PixelBitmap& canvas, const PixelBitmap& shape, const EffectMask& mask,
+                      int64_t left, int64_t top, uint32_t colour) {
     for (int my = 0; my < mask.height; ++my) {
         const int64_t y = top + my;
         if (y < 0 || y >= canvas.height) continue;
@@ -313,7 +314,7 @@ bool ScriptRun::RunTextKeyword(const std::string& keyword) {
 }
 
 void ScriptRun::Direct() {
-    Dib& c = Canvas();
+    PixelBitmap& c = Canvas();
     TextEngineScope scope;
     PrepareFont(p);
     scope.Target(c, kCanvasBytesPerPixel);
@@ -364,7 +365,7 @@ void ScriptRun::Print() {
     p.SX2 = w - 1;
     p.SY2 = h - 1;
     ReleaseScriptBitmap(source);
-    source = std::make_shared<Dib>(w, h, 32);
+    source = std::make_shared<PixelBitmap>(w, h, 32);
     const int offset = p.Align == TextAlign::Center  ? (w - 1 - textWidth) / 2
                        : p.Align == TextAlign::Right ? w - 1 - textWidth
                                                      : 0;
@@ -377,7 +378,7 @@ void ScriptRun::Print() {
         return;
     }
     p.Transp = Transparency::Alpha;
-    Dib& a = Alpha();
+    PixelBitmap& a = Alpha();
     const FilterRect box = ClampedRect(p.X1, p.Y1, p.X2, p.Y2, a);
     for (int y = box.y1; y <= box.y2; ++y)
         if (box.x1 <= box.x2) std::fill(a.Row(y) + box.x1, a.Row(y) + box.x2 + 1, 0);
@@ -391,20 +392,20 @@ void ScriptRun::RunBlur(const std::string& value) {
     const std::string letters = UpperCase(value);
     auto noLog = [] {};
     if (letters.find('L') != std::string::npos && source) {
-        Dib& s = SourceForChange();
+        PixelBitmap& s = SourceForChange();
         const FilterRect rect = ClampedRect(p.SX1, p.SY1, p.SX2 == -1 ? s.width - 1 : p.SX2,
                                             p.SY2 == -1 ? s.height - 1 : p.SY2, s);
         const std::string logLine = std::to_string(rect.x2) + "-" + std::to_string(rect.y2) + " ";
         RunBlurSetting(p, ColourBits(s), s.Stride(), rect, [&] { WriteLog(logLine); });
     }
     if (letters.find('B') != std::string::npos) {
-        Dib& c = Canvas();
+        PixelBitmap& c = Canvas();
         const FilterRect rect = ClampedRect(p.X1, p.Y1, p.X2 == -1 ? c.width - 1 : p.X2,
                                             p.Y2 == -1 ? c.height - 1 : p.Y2, c);
         RunBlurSetting(p, ColourBits(c), c.Stride(), rect, noLog);
     }
     if (letters.find('A') != std::string::npos && alpha) {
-        Dib& a = Alpha();
+        PixelBitmap& a = Alpha();
         const int64_t x2 = p.X2 == -1 ? int64_t{p.X1} + sourceWidth - 1 : p.X2;
         const int64_t y2 = p.Y2 == -1 ? int64_t{p.Y1} + sourceHeight - 1 : p.Y2;
         const FilterRect rect = ClampedRect(p.X1, p.Y1, x2, y2, a);
@@ -417,8 +418,8 @@ void ScriptRun::RunEmboss(const std::string& value) {
     // "RUNEMBOSS=p,q": the second value shades inside the shape, the first outside it.
     p.StrengthOutside = strengths[0];
     p.StrengthInside = strengths.size() > 1 ? strengths[1] : strengths[0];
-    Dib& c = Canvas();
-    Dib& a = Alpha();
+    PixelBitmap& c = Canvas();
+    PixelBitmap& a = Alpha();
     auto signedByte = [](int v) {
         return static_cast<int8_t>(std::clamp(v, kSignedByteMin, kSignedByteMax));
     };
@@ -443,9 +444,9 @@ void ScriptRun::RunEmboss(const std::string& value) {
 // A soft drop shadow: the shape of the alpha map under the current source's extent at (X1, Y1),
 // blurred with the line's blur setting and painted in `colour` SHADOWX, SHADOWY pixels away.
 void ScriptRun::Shadow(uint32_t colour) {
-    Dib& c = Canvas();
+    PixelBitmap& c = Canvas();
     if (!alpha) return;
-    Dib& a = Alpha();
+    PixelBitmap& a = Alpha();
     const int margin = std::min(BlurSpread(p), kMaxEffectSpread) + 1;
     EffectMask mask = CutMask(a, p.X1, p.Y1, int64_t{p.X1} + sourceWidth - 1,
                               int64_t{p.Y1} + sourceHeight - 1, margin);
@@ -459,9 +460,9 @@ void ScriptRun::Shadow(uint32_t colour) {
 // first GLOW value, softened by as many quarter-neighbour blur passes as the second, and painted
 // in `colour` around the shape.
 void ScriptRun::OuterGlow(uint32_t colour) {
-    Dib& c = Canvas();
+    PixelBitmap& c = Canvas();
     if (!alpha) return;
-    Dib& a = Alpha();
+    PixelBitmap& a = Alpha();
     const int widen = std::clamp(OrDefault(p.BlurFirst, 0), 0, kMaxEffectSpread);
     const int passes = std::clamp(OrDefault(p.BlurSecond, 0), 0, kMaxBlurPasses);
     const int margin = std::min(widen + passes, kMaxEffectSpread) + 1;

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "display/UColors.h"
-#include "platform/ddraw.h"
+#include "platform/Surface.h"
 
 // Components this dark or darker are made exact black, the transparent key colour.
 constexpr int kNearBlack = 12;
@@ -38,8 +38,8 @@ Surface NewImageSurface(int width, int height);
 // Locks the surface and hands each row to `fill` (row index, first pixel); false when the lock
 // failed and nothing was written.
 template <typename Fill> bool FillRows(const Surface& surface, Fill fill) {
-    SurfaceDesc desc;
-    if (surface->Lock(nullptr, desc, DDLOCK_WAIT) != DD_OK) return false;
+    SurfacePixels desc;
+    if (!surface->Lock(desc)) return false;
     const int stride = desc.pitch / kBytesPerDisplayPixel;
     uint16_t* base = static_cast<uint16_t*>(desc.bits);
     for (int y = 0; y < desc.height; ++y)

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/ddraw.h"
+#include "platform/Surface.h"
 
 // The image in `bytes` as a new surface; a corrupt or oversized image throws EFormatError.
 Surface LoadJpeg(const std::vector<uint8_t>& bytes);

@@ -95,8 +95,8 @@ Surface LoadTextImage(const std::string& name) {
     Surface surface = NewImageSurface(size[0], size[1]);
     CurrentColour = RGBToPixel(background[0], background[1], background[2]);
     DxClearSurface(surface);
-    CurrentColour = RGB(static_cast<uint8_t>(frame[0]), static_cast<uint8_t>(frame[1]),
-                        static_cast<uint8_t>(frame[2]));
+    CurrentColour = PackRGB(static_cast<uint8_t>(frame[0]), static_cast<uint8_t>(frame[1]),
+                            static_cast<uint8_t>(frame[2]));
     DxFrameRect(surface, 0, 0, size[0], size[1]);
     TextColours[0] = RGBToPixel(text[0], text[1], text[2]);
     PushTextClip(0, 0, kTextImageClipExtent, kTextImageClipExtent, 0);
@@ -125,7 +125,7 @@ Surface LoadCompositeImage(const std::string& name) {
         const std::vector<int> piece = ReadNumbers(lines[i], 6, &source);
         const Surface image = LoadCachedSurface(source);
         const Rect from{piece[2], piece[3], piece[2] + piece[4], piece[3] + piece[5]};
-        surface->BltFast(piece[0], piece[1], image, &from, DDBLTFAST_SRCCOLORKEY | DDBLTFAST_WAIT);
+        surface->Copy(piece[0], piece[1], image, &from, Keying::Keyed);
     }
     return surface;
 }

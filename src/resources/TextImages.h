@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/ddraw.h"
+#include "platform/Surface.h"
 
 // A ".txt" image: size, background, frame and text colours, then position and text pairs.
 Surface LoadTextImage(const std::string& name);

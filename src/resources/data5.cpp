@@ -9,6 +9,7 @@
 #include "display/DxUse.h"
 #include "display/ProgramHooks.h"
 #include "display/UColors.h"
+#include "platform/Window.h"
 #include "platform/kernel.h"
 #include "resources/BmpImages.h"
 #include "resources/Files.h"
@@ -24,10 +25,11 @@ constexpr const char* kStartupFonts[] = {"Fonts\\font16.fnt", "Fonts\\font20.fnt
                                          "Fonts\\font12.fnt", "Fonts\\font14.fnt"};
 constexpr const char kErrorCaption[] = "Error";
 
-// The display cannot run without these calls, and nothing else has been set up that could
-// report the failure, so the user is told in a message box and the process ends at once.
-[[noreturn]] void SetupFailed(const char* call) {
-    MessageBox(MainWindow, std::string(call) + "() failed", kErrorCaption, MB_OK);
+// The display cannot run without these steps, and nothing else has been set up that could
+// report the failure, so the user is told in a message box, which names the step, and the
+// process ends at once.
+[[noreturn]] void SetupFailed(const char* step) {
+    ShowMessageBox(kErrorCaption, std::string(step) + "() failed");
     ExitProcess(kDisplaySetupFailedExitCode);
 }
 
@@ -75,21 +77,17 @@ void DxInit(WindowHandle window) {
     ReleaseLoadedImages();
     for (const char* font : kStartupFonts)
         LoadFont(font, 0);
-    ShowCursor(false);
-    if (DirectDrawCreate(nullptr, DDraw) != DD_OK) SetupFailed("DirectDrawCreate");
-    if (DDraw->SetCooperativeLevel(MainWindow, DDSCL_FULLSCREEN | DDSCL_EXCLUSIVE) != DD_OK)
-        SetupFailed("SetCooperativeLevel");
-    if (DDraw->SetDisplayMode(kScreenWidth, kScreenHeight, kScreenBitsPerPixel) != DD_OK)
+    HideSystemPointer();
+    MainDisplay = std::make_unique<DisplayDevice>();
+    if (!MainDisplay->TakeScreen(MainWindow)) SetupFailed("SetCooperativeLevel");
+    if (!MainDisplay->SetDisplayMode(kScreenWidth, kScreenHeight, kScreenBitsPerPixel))
         SetupFailed("SetDisplayMode");
-    SurfaceDesc primary;
-    primary.flags = DDSD_CAPS | DDSD_BACKBUFFERCOUNT;
-    primary.caps = DDSCAPS_PRIMARYSURFACE | DDSCAPS_FLIP | DDSCAPS_COMPLEX;
-    primary.backBufferCount = 1;
-    if (DDraw->CreateSurface(primary, PrimarySurface) != DD_OK) SetupFailed("CreateSurface");
+    PrimarySurface = MainDisplay->CreatePrimarySurface();
+    if (!PrimarySurface) SetupFailed("CreateSurface");
     CurrentColour = 0;
     DxClearSurface(PrimarySurface);
-    if (PrimarySurface->GetAttachedSurface(DDSCAPS_BACKBUFFER, BackBuffer) != DD_OK)
-        SetupFailed("GetAttachedSurface");
+    BackBuffer = PrimarySurface->BackBuffer();
+    if (!BackBuffer) SetupFailed("GetAttachedSurface");
     StaticSurface = DxCreateSystemSurface(kScreenWidth, kScreenHeight);
     OldScreenSurface = DxCreateSystemSurface(kScreenWidth, kScreenHeight);
     NewScreenSurface = DxCreateSystemSurface(kScreenWidth, kScreenHeight);

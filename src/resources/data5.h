@@ -7,9 +7,9 @@
 #include <memory>
 #include <string>
 
-#include "platform/ddraw.h"
-#include "platform/gdi.h"
-#include "platform/winapi.h"
+#include "platform/Bitmap.h"
+#include "platform/Surface.h"
+#include "platform/types.h"
 
 // Sets the display up in its fifteen steps and makes the program's first screen current (the
 // screens' unit installs how); never returns on a set-up failure.
@@ -22,9 +22,9 @@ void loadsurface(const std::string& name, Surface& surface);
 // The image of that name, loaded once per run.
 Surface LoadCachedSurface(const std::string& name);
 // A 32-bit bitmap copy of a cached image, for the image script.
-std::shared_ptr<Dib> SurfaceToBitmap(const std::string& name);
-void ReleaseScriptBitmap(std::shared_ptr<Dib>& bitmap);
-void DetachScriptBitmap(const std::shared_ptr<Dib>& bitmap);
+std::shared_ptr<PixelBitmap> SurfaceToBitmap(const std::string& name);
+void ReleaseScriptBitmap(std::shared_ptr<PixelBitmap>& bitmap);
+void DetachScriptBitmap(const std::shared_ptr<PixelBitmap>& bitmap);
 // Releases the loaded-image cache (the display's finalisation).
 void ReleaseLoadedImages();
 
@@ -45,7 +45,7 @@ constexpr size_t kScriptBitmapNameLength = 64;
 enum : int { kScriptSlotFree = 0, kScriptSlotUsed = 1 };
 struct TScriptBitmapSlot {
     uint32_t PixelCount = 0;
-    std::shared_ptr<Dib> Bitmap;
+    std::shared_ptr<::PixelBitmap> Bitmap;
     int State = kScriptSlotFree;
     uint32_t Score = 0;
     std::string Name;

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/ddraw.h"
+#include "platform/Surface.h"
 
 struct Picture {
     int width = 0, height = 0;

@@ -167,8 +167,8 @@ TEST_F(CursorTest, ComesBackAtItsPlaceAfterTheDisplayWasLost) {
     PutCursor("Mouse/mouse1.bmp", 1);
     StartWithCursor();
     MoveCursor(500, 400);
-    DDraw->LoseVideoSurfaces();
-    DDraw->Reactivated();
+    MainDisplay->LoseVideoSurfaces();
+    MainDisplay->Reactivated();
     DxRestore();
     EXPECT_EQ(PixelAt(PrimarySurface, 500, 400), Expected(16, 16, 1));
     MoveCursor(600, 400);

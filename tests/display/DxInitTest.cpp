@@ -28,7 +28,7 @@ TEST_F(DxInitTest, LeavesTheScreenSetUpAndTheFirstModeCurrent) {
     static EnteredMode first;
     FirstMode = &first;
     StartDisplay();
-    ASSERT_TRUE(DDraw && PrimarySurface && BackBuffer);
+    ASSERT_TRUE(MainDisplay && PrimarySurface && BackBuffer);
     EXPECT_TRUE(PrimarySurface->IsPrimary());
     for (const Surface* s : {&StaticSurface, &OldScreenSurface, &NewScreenSurface}) {
         ASSERT_TRUE(*s);

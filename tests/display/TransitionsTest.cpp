@@ -125,7 +125,7 @@ TEST_F(TransitionsTest, TheCursorIsBackAtItsPlaceAfterwards) {
 }
 
 TEST_F(TransitionsTest, NothingLockableStillTakesItsTime) {
-    DDraw->LoseVideoSurfaces();
+    MainDisplay->LoseVideoSurfaces();
     const uint32_t elapsed = Timed([] { PlayTransition(kNoiseDissolve, 250); });
     EXPECT_GE(elapsed, 250u);
     EXPECT_LT(elapsed, 400u);

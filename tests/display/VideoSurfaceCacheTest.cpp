@@ -88,11 +88,11 @@ TEST_F(VideoSurfaceCacheTest, EveryCopyShowsItsImageAgainAfterTheDisplayWasLost)
     Surface a = Filled(0x1111), b = Filled(0x2222);
     MoveToVideoMemory(a, 5);
     MoveToVideoMemory(b, 6);
-    DDraw->LoseVideoSurfaces();
-    EXPECT_EQ(a->IsLost(), DDERR_SURFACELOST);
-    DDraw->Reactivated();
+    MainDisplay->LoseVideoSurfaces();
+    EXPECT_TRUE(a->IsLost());
+    MainDisplay->Reactivated();
     DxRestore();
-    EXPECT_EQ(a->IsLost(), DD_OK);
+    EXPECT_FALSE(a->IsLost());
     EXPECT_EQ(PixelAt(a, 99, 99), 0x1111);
     EXPECT_EQ(PixelAt(b, 0, 0), 0x2222);
     EXPECT_TRUE(InVideo(a) && InVideo(b));
@@ -104,9 +104,9 @@ TEST(VideoSurfaceCacheEnd, ACopyThatWillNotRestoreEndsTheProgram) {
         DxInit(MakeTestWindow());
         static Surface a = DxCreateSystemSurface(8, 8);
         MoveToVideoMemory(a, 1);
-        DDraw->LoseVideoSurfaces();
-        DDraw->Reactivated();
-        DDraw->FailNextRestores(5);
+        MainDisplay->LoseVideoSurfaces();
+        MainDisplay->Reactivated();
+        MainDisplay->FailNextRestores(5);
         RestoreVideoSurfaces();
     });
     EXPECT_EQ(run.exitCode, kFatalExitCode);

@@ -8,7 +8,7 @@
 #include "editor/UMain.h"
 #include "editor/UNewMission.h"
 #include "modes/UMessage.h"
-#include "platform/winapi.h"
+#include "platform/Keys.h"
 
 namespace {
 

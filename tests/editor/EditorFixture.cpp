@@ -11,7 +11,7 @@
 #include "editor/UMain.h"
 #include "editor/UNewMission.h"
 #include "editor/USaveLoad.h"
-#include "platform/winapi.h"
+#include "platform/Keys.h"
 
 ChildRun RunEditor(const TempFolder& folder, const std::function<void(HeadlessBackend&)>& script) {
     // The editor's own body, with the test's folder as the program's folder.

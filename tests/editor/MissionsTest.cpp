@@ -10,7 +10,7 @@
 #include "editor/UNewMission.h"
 #include "editor/USaveLoad.h"
 #include "modes/UMessage.h"
-#include "platform/winapi.h"
+#include "platform/Keys.h"
 
 namespace fs = std::filesystem;
 

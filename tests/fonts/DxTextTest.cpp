@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "support/FontFixtures.h"
 #include "display/DirectText.h"
 #include "display/DxUse.h"
 #include "display/UColors.h"
-#include "platform/ddraw.h"
+#include "platform/Surface.h"
 #include "platform/kernel.h"
+#include "support/FontFixtures.h"
 #include "support/TestFolder.h"
 
 namespace {
@@ -28,18 +28,13 @@ class DxTextTest : public TestFolderTest {
         TestFolderTest::SetUp();
         InitDirectText();
         Green5Bits = false;
-        ASSERT_EQ(DirectDrawCreate(nullptr, display_), DD_OK);
+        display_ = std::make_unique<DisplayDevice>();
         surface_ = MakeSurface(true);
     }
     Surface MakeSurface(bool systemMemory) {
-        SurfaceDesc desc;
-        desc.flags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT;
-        desc.caps =
-            systemMemory ? DDSCAPS_OFFSCREENPLAIN | DDSCAPS_SYSTEMMEMORY : DDSCAPS_OFFSCREENPLAIN;
-        desc.width = 120;
-        desc.height = 10;
-        Surface surface;
-        EXPECT_EQ(display_->CreateSurface(desc, surface), DD_OK);
+        Surface surface = display_->CreateSurface(
+            120, 10, systemMemory ? SurfaceMemory::System : SurfaceMemory::Video);
+        EXPECT_TRUE(surface);
         for (int y = 0; y < surface->Height(); ++y)
             std::fill_n(surface->Row(y), surface->Width(), kBackground);
         return surface;
@@ -52,7 +47,7 @@ class DxTextTest : public TestFolderTest {
         return found;
     }
 
-    std::unique_ptr<DirectDraw> display_;
+    std::unique_ptr<DisplayDevice> display_;
     Surface surface_;
 };
 

@@ -31,15 +31,13 @@ void WriteOldFile(const std::string& path, const std::string& text) {
 // The display surfaces the frame needs, without fonts or cursor images.
 void SetUpBareDisplay(WindowHandle window) {
     MainWindow = window;
-    ASSERT_EQ(DirectDrawCreate(nullptr, DDraw), DD_OK);
-    ASSERT_EQ(DDraw->SetCooperativeLevel(window, DDSCL_FULLSCREEN | DDSCL_EXCLUSIVE), DD_OK);
-    ASSERT_EQ(DDraw->SetDisplayMode(kScreenWidth, kScreenHeight, kScreenBitsPerPixel), DD_OK);
-    SurfaceDesc desc;
-    desc.flags = DDSD_CAPS | DDSD_BACKBUFFERCOUNT;
-    desc.caps = DDSCAPS_PRIMARYSURFACE | DDSCAPS_FLIP | DDSCAPS_COMPLEX;
-    desc.backBufferCount = 1;
-    ASSERT_EQ(DDraw->CreateSurface(desc, PrimarySurface), DD_OK);
-    ASSERT_EQ(PrimarySurface->GetAttachedSurface(DDSCAPS_BACKBUFFER, BackBuffer), DD_OK);
+    MainDisplay = std::make_unique<DisplayDevice>();
+    ASSERT_TRUE(MainDisplay->TakeScreen(window));
+    ASSERT_TRUE(MainDisplay->SetDisplayMode(kScreenWidth, kScreenHeight, kScreenBitsPerPixel));
+    PrimarySurface = MainDisplay->CreatePrimarySurface();
+    ASSERT_TRUE(PrimarySurface);
+    BackBuffer = PrimarySurface->BackBuffer();
+    ASSERT_TRUE(BackBuffer);
     StaticSurface = DxCreateSystemSurface(kScreenWidth, kScreenHeight);
     OldScreenSurface = DxCreateSystemSurface(kScreenWidth, kScreenHeight);
     NewScreenSurface = DxCreateSystemSurface(kScreenWidth, kScreenHeight);

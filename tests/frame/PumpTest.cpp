@@ -5,6 +5,7 @@
 #include "frame/RecorderMode.h"
 #include "modes/PrMessages.h"
 #include "modes/UModes.h"
+#include "platform/Window.h"
 #include "platform/headless/HeadlessBackend.h"
 
 namespace {
@@ -20,13 +21,13 @@ class PumpTest : public ::testing::Test {
   protected:
     void SetUp() override {
         backend = &InstallHeadlessBackend();
-        ClearMessageQueue();
+        ClearWindowEvents();
         InitMessages();
         InitModes();
         CursorTracking = false;
         RestoreRequested = false;
         RedrawPending = false;
-        ASSERT_NE(CreateWindow("PumpTest", MainWndProc), kNoWindow);
+        ASSERT_NE(OpenMainWindow("PumpTest", MainWndProc), kNoWindow);
         mode.Loaded = true;
         ModeStack[1] = &mode;
         ModeDepth = 1;
@@ -68,6 +69,33 @@ TEST_F(PumpTest, TranslatesKeysAndWheelIntoModeCalls) {
         {"wheel towards the user", [](HeadlessBackend& b) { b.PostWheel(-1); },
          {"MouseWheel -120"}},
         {"fast wheel", [](HeadlessBackend& b) { b.PostWheel(2); }, {"MouseWheel 240"}},
+        {"a spin beyond what 16 bits hold gives the most they hold",
+         [](HeadlessBackend& b) { b.PostWheel(100000); }, {"MouseWheel 32760"}},
+        {"and the other way", [](HeadlessBackend& b) { b.PostWheel(-100000); },
+         {"MouseWheel -32760"}},
+        {"Shift is no menu key",
+         [](HeadlessBackend& b) { b.Post(BackendEvent::KeyDown(VK_RETURN, 13, kShiftHeld)); },
+         {"KeyDown 13 13"}},
+        {"a letter with the menu Alt, its release and the Alt itself reach no screen",
+         [](HeadlessBackend& b) {
+             b.Post(BackendEvent::KeyDown(VK_MENU, 0, kMenuAltHeld | kCtrlHeld));
+             b.Post(BackendEvent::KeyDown('S', 's', kMenuAltHeld));
+             b.Post(BackendEvent::KeyUp('S', kMenuAltHeld));
+             b.Post(BackendEvent::KeyUp(VK_MENU, kMenuAltHeld));
+         },
+         {}},
+        {"Ctrl with the menu Alt types",
+         [](HeadlessBackend& b) { b.Post(BackendEvent::KeyDown('E', 'e', kMenuAltHeld | kCtrlHeld)); },
+         {"KeyDown 69 101"}},
+        {"F10 belongs to the menu", [](HeadlessBackend& b) { b.PostKey(VK_F10, 0); }, {}},
+        {"a held key's repeats each type again",
+         [](HeadlessBackend& b) {
+             b.PostKey('X', 'x', false);
+             b.Post(BackendEvent::KeyDown('X', 'x', 0, true));
+         },
+         {"KeyDown 88 120", "KeyDown 88 120"}},
+        {"text composed without a key", [](HeadlessBackend& b) { b.Post(BackendEvent::Text(0xEF)); },
+         {"KeyDown 229 239"}},
     };
     for (const TranslationCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -159,12 +187,13 @@ TEST_F(PumpTest, MouseMoveDeliversThePointerPositionAtDeliveryTime) {
 }
 
 TEST_F(PumpTest, FullInputQueueNeverOverflowsAndKeepsButtons) {
+    using E = BackendEvent;
     DispatchEnabled = false; // a long handler: nothing is delivered meanwhile
     for (int i = 0; i < kInputQueueCapacity + 5; ++i)
-        MainWndProc(1, WM_MOUSEMOVE, 0, MakeLParam(i % 800, 1));
-    MainWndProc(1, WM_LBUTTONDOWN, 0, MakeLParam(3, 4));
-    MainWndProc(1, WM_MOUSEMOVE, MK_LBUTTON, MakeLParam(5, 6));
-    MainWndProc(1, WM_LBUTTONUP, 0, MakeLParam(5, 6));
+        MainWndProc(E::PointerMoved({i % 800, 1}, 0));
+    MainWndProc(E::Button(PointerButton::Left, true, {3, 4}, kLeftHeld));
+    MainWndProc(E::PointerMoved({5, 6}, kLeftHeld));
+    MainWndProc(E::Button(PointerButton::Left, false, {5, 6}, 0));
     EXPECT_EQ(InputCount, kInputQueueCapacity);
     DispatchEnabled = true;
     for (int pass = 0; pass < 2 * kInputQueueCapacity && InputCount > 0; ++pass)
@@ -178,16 +207,17 @@ TEST_F(PumpTest, FullInputQueueNeverOverflowsAndKeepsButtons) {
 TEST_F(PumpTest, QueueFullOfKeysAndButtonsStillTakesThemInOrder) {
     DispatchEnabled = false;
     // Movements scattered between button messages are the ones given up for new arrivals.
+    using E = BackendEvent;
     for (int i = 0; i < kInputQueueCapacity; ++i)
-        MainWndProc(1, i % 2 == 0 ? WM_MOUSEMOVE : WM_KEYUP, 'A', MakeLParam(1, 1));
-    MainWndProc(1, WM_RBUTTONDOWN, 0, MakeLParam(7, 7));
-    MainWndProc(1, WM_RBUTTONUP, 0, MakeLParam(7, 7));
+        MainWndProc(i % 2 == 0 ? E::PointerMoved({1, 1}, 0) : E::KeyUp('A'));
+    MainWndProc(E::Button(PointerButton::Right, true, {7, 7}, kRightHeld));
+    MainWndProc(E::Button(PointerButton::Right, false, {7, 7}, 0));
     ASSERT_EQ(InputCount, kInputQueueCapacity);
-    EXPECT_EQ(InputQueue[kInputQueueCapacity - 2].message, WM_RBUTTONDOWN);
-    EXPECT_EQ(InputQueue[kInputQueueCapacity - 1].message, WM_RBUTTONUP);
+    EXPECT_EQ(InputQueue[kInputQueueCapacity - 2].event.kind, EventKind::ButtonDown);
+    EXPECT_EQ(InputQueue[kInputQueueCapacity - 1].event.kind, EventKind::ButtonUp);
     int keyUps = 0;
     for (int i = 0; i < InputCount; ++i)
-        keyUps += InputQueue[i].message == WM_KEYUP;
+        keyUps += InputQueue[i].event.kind == EventKind::KeyUp;
     EXPECT_EQ(keyUps, kInputQueueCapacity / 2);
     DispatchEnabled = true;
 }

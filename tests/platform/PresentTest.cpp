@@ -1,10 +1,10 @@
-// What the display object sends to the screen and when: the changed areas of a frame, at most
+// What the display sends to the screen and when: the changed areas of a frame, at most
 // one present per refresh, and the wait for the next refresh that paces waiting loops.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
-#include "platform/ddraw.h"
+#include "platform/Surface.h"
 #include "platform/headless/HeadlessBackend.h"
 
 namespace {
@@ -17,18 +17,16 @@ class PresentTest : public ::testing::Test {
   protected:
     void Start(const HeadlessBackend::Options& options = {}) {
         backend_ = &InstallHeadlessBackend(options);
-        ASSERT_EQ(DirectDrawCreate(nullptr, display_), DD_OK);
-        ASSERT_EQ(display_->SetCooperativeLevel(1, DDSCL_FULLSCREEN | DDSCL_EXCLUSIVE), DD_OK);
-        ASSERT_EQ(display_->SetDisplayMode(kWidth, kHeight, 16), DD_OK);
-        SurfaceDesc desc;
-        desc.flags = DDSD_CAPS | DDSD_BACKBUFFERCOUNT;
-        desc.caps = DDSCAPS_PRIMARYSURFACE | DDSCAPS_FLIP | DDSCAPS_COMPLEX;
-        desc.backBufferCount = 1;
-        ASSERT_EQ(display_->CreateSurface(desc, primary_), DD_OK);
-        ASSERT_EQ(primary_->GetAttachedSurface(DDSCAPS_BACKBUFFER, back_), DD_OK);
+        display_ = std::make_unique<DisplayDevice>();
+        ASSERT_TRUE(display_->TakeScreen(1));
+        ASSERT_TRUE(display_->SetDisplayMode(kWidth, kHeight, 16));
+        primary_ = display_->CreatePrimarySurface();
+        ASSERT_TRUE(primary_);
+        back_ = primary_->BackBuffer();
+        ASSERT_TRUE(back_);
     }
     void Fill(const Surface& surface, const Rect& area, uint16_t colour) {
-        ASSERT_EQ(surface->Blt(&area, nullptr, nullptr, DDBLT_COLORFILL | DDBLT_WAIT, colour), DD_OK);
+        ASSERT_TRUE(surface->Fill(colour, &area));
     }
     static std::vector<Rect> Sorted(std::vector<Rect> areas) {
         std::sort(areas.begin(), areas.end(),
@@ -37,7 +35,7 @@ class PresentTest : public ::testing::Test {
     }
 
     HeadlessBackend* backend_ = nullptr;
-    std::unique_ptr<DirectDraw> display_;
+    std::unique_ptr<DisplayDevice> display_;
     Surface primary_;
     Surface back_;
 };
@@ -48,11 +46,26 @@ TEST_F(PresentTest, AFlipSendsEachRunOfChangedRowsAsWideAsItsChanges) {
     // A ball near the top and the bat near the bottom: two areas, not the rows between them.
     Fill(back_, {100, 10, 120, 30}, 0x1111);
     Fill(back_, {350, 560, 430, 576}, 0x2222);
-    ASSERT_EQ(primary_->Flip(), DD_OK);
+    ASSERT_TRUE(primary_->Flip());
     display_->PresentPendingFrame();
     EXPECT_EQ(Sorted(backend_->LastChangedAreas()),
               (std::vector<Rect>{{100, 10, 120, 30}, {350, 560, 430, 576}}));
     EXPECT_EQ(backend_->LastPresentedFrame()[565 * kWidth + 400], 0x2222);
+
+    // Changes at odd columns, at both edges of the screen, and a single pixel.
+    const std::vector<Rect> odd = {
+        {0, 100, 3, 101}, {797, 200, 800, 202}, {101, 300, 119, 305}, {402, 400, 403, 401}};
+    for (const Rect& r : odd)
+        Fill(back_, r, 0x3333);
+    ASSERT_TRUE(primary_->Flip());
+    display_->PresentPendingFrame();
+    EXPECT_EQ(Sorted(backend_->LastChangedAreas()),
+              (std::vector<Rect>{{100, 10, 120, 30}, // the ball and bat go from the screen
+                                 {0, 100, 3, 101},
+                                 {797, 200, 800, 202},
+                                 {101, 300, 119, 305},
+                                 {402, 400, 403, 401},
+                                 {350, 560, 430, 576}}));
 }
 
 TEST_F(PresentTest, ChangedAreasThatTouchAreJoinedAndTheirNumberIsBounded) {
@@ -102,10 +115,11 @@ TEST_F(PresentTest, PresentsAtMostOncePerRefreshAndShowsAHeldChangeLater) {
 
 TEST_F(PresentTest, WaitingForTheNextRefreshKeepsTheDisplayRateAndNeverSpinsOrFallsBehind) {
     Start();
-    display_->WaitForVerticalBlank();
+    display_->WaitForNextRefresh();
     const uint64_t start = backend_->NowMicros();
     constexpr int kFrames = 60;
-    for (int i = 0; i < kFrames; ++i) display_->WaitForVerticalBlank();
+    for (int i = 0; i < kFrames; ++i)
+        display_->WaitForNextRefresh();
     const uint64_t elapsed = backend_->NowMicros() - start;
     // Sleeps come in whole milliseconds, yet sixty waits take one second within a millisecond
     // or two, not sixty times seventeen.
@@ -114,7 +128,7 @@ TEST_F(PresentTest, WaitingForTheNextRefreshKeepsTheDisplayRateAndNeverSpinsOrFa
     // A caller that spent longer than a refresh is not made to wait again.
     backend_->AdvanceMs(40);
     const uint64_t late = backend_->NowMicros();
-    display_->WaitForVerticalBlank();
+    display_->WaitForNextRefresh();
     EXPECT_LT(backend_->NowMicros() - late, 1000u);
 }
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "SdlEvents.h"
-#include "platform/ddraw.h"
+#include "platform/Surface.h"
 #include "platform/sdl/SdlBackend.h"
 
 using namespace sdl_events;
@@ -237,9 +237,9 @@ TEST_F(SdlBackendTest, AudioCallbackFillsStereoFramesOnTheDevice) {
 TEST_F(SdlBackendTest, MessageBoxWithoutADisplayGoesToStandardErrorAsUtf8) {
     testing::internal::CaptureStderr();
     backend_.ShowMessageBox("\xCE\xF8\xE8\xE1\xEA\xE0",
-                            "DirectDrawCreate \xED\xE5 \xF3\xE4\xE0\xEB\xEE\xF1\xFC");
+                            "SetDisplayMode \xED\xE5 \xF3\xE4\xE0\xEB\xEE\xF1\xFC");
     const std::string printed = testing::internal::GetCapturedStderr();
-    EXPECT_NE(printed.find("Ошибка: DirectDrawCreate не удалось"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("Ошибка: SetDisplayMode не удалось"), std::string::npos) << printed;
 }
 
 TEST_F(SdlBackendTest, ExitProcessEndsWithTheCodeAfterWritingOutBufferedOutput) {

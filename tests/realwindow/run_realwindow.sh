@@ -99,7 +99,7 @@ export DISPLAY=":$(head -n 1 "$work/display")"
 # A full-screen window keeps its first size on an X server without a window manager.
 openbox --sm-disable >"$work/openbox.log" 2>&1 &
 wm_pid=$!
-wait_until 'xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"' ||
+wait_until 'xprop -root _NET_SUPPORTED 2>/dev/null | grep -q "(ATOM) ="' ||
     fail "openbox did not start: $(cat "$work/openbox.log")"
 
 # No sound card here: the dummy driver unless the caller chose one (disk, to listen).

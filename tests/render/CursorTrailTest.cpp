@@ -53,7 +53,7 @@ class CursorTrailTest : public RenderTest {
             if (pointer) MoveCursor(PointerAt(n).x, PointerAt(n).y);
             PlaceMovingThings(n);
             Frame();
-            DDraw->PresentPendingFrame();
+            MainDisplay->PresentPendingFrame();
             shown.push_back(backend_->LastPresentedFrame());
         }
         return shown;

@@ -61,8 +61,8 @@ TEST_F(RenderTest, AfterTheDisplayWasLostTheCachedImagesAreDrawnAgain) {
     GameState.batX = 300;
     Frame(true);
     const std::vector<uint16_t> before = Screen();
-    DDraw->LoseVideoSurfaces();
-    DDraw->Reactivated();
+    MainDisplay->LoseVideoSurfaces();
+    MainDisplay->Reactivated();
     DxRestore();
     EXPECT_EQ(Screen(), before);
 }

@@ -103,7 +103,7 @@ TEST_F(RenderTest, AScoreChangePatchesOnlyTheScoreAndMarksItInBothLists) {
 
     // What the static layer shows now equals a full drawing of the new score.
     const Surface patched = DxCreateSystemSurface(kScreenWidth, kScreenHeight);
-    patched->BltFast(0, 0, StaticSurface, nullptr, DDBLTFAST_WAIT);
+    patched->Copy(0, 0, StaticSurface);
     MainMode->DrawBackground();
     EXPECT_EQ(Mismatches(patched, StaticSurface), 0) << "no trace of the old digits";
 }
@@ -151,7 +151,7 @@ TEST_F(RenderTest, RedrawCellPatchesTheCellAndWhatReachesIntoIt) {
         }
 
         const Surface patched = DxCreateSystemSurface(kScreenWidth, kScreenHeight);
-        patched->BltFast(0, 0, StaticSurface, nullptr, DDBLTFAST_WAIT);
+        patched->Copy(0, 0, StaticSurface);
         MainMode->DrawBackground();
         EXPECT_EQ(Mismatches(patched, StaticSurface), 0) << "same as a full drawing";
     }

@@ -356,7 +356,7 @@ TEST_F(ImageLoadingTest, TheCacheTrimsBlanksAndComparesWithCase) {
     CurrentColour = 0x1234;
     DxClearSurface(target);
     Put("dark.bmp", Solid24(2, 2, 0));
-    target->BltFast(0, 0, LoadCachedSurface("dark"), nullptr, DDBLTFAST_SRCCOLORKEY);
+    target->Copy(0, 0, LoadCachedSurface("dark"), nullptr, Keying::Keyed);
     EXPECT_EQ(PixelAt(target, 1, 1), 0x1234);
 }
 
@@ -378,7 +378,7 @@ TEST_F(ImageLoadingTest, ScriptBitmapsAreSharedThroughTheEditorsCache) {
     EXPECT_EQ(SurfaceToBitmap("b0"), kept);
     EXPECT_EQ(ScriptBitmaps[0].Score, 11u);
     EXPECT_EQ(ScriptBitmaps[0].PixelCount, 6u);
-    std::weak_ptr<Dib> watch = kept;
+    std::weak_ptr<PixelBitmap> watch = kept;
     ReleaseScriptBitmap(kept);
     EXPECT_FALSE(kept);
     EXPECT_FALSE(watch.expired()) << "the cache still holds it";

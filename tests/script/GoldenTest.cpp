@@ -17,7 +17,7 @@ std::string GoldenPath(const std::string& file) {
 }
 
 // The canvas as 5-6-5 pixels, top row first, for a picture people can look at.
-std::vector<uint16_t> CanvasPixels(const Dib& canvas) {
+std::vector<uint16_t> CanvasPixels(const PixelBitmap& canvas) {
     std::vector<uint16_t> pixels;
     for (int y = 0; y < canvas.height; ++y) {
         const auto* row = reinterpret_cast<const uint32_t*>(canvas.Row(y));
@@ -29,7 +29,7 @@ std::vector<uint16_t> CanvasPixels(const Dib& canvas) {
 }
 
 // FNV-1a over the size and the pixels.
-std::string CanvasHash(const Dib& canvas) {
+std::string CanvasHash(const PixelBitmap& canvas) {
     uint64_t hash = 1469598103934665603ull;
     auto add = [&hash](uint8_t byte) {
         hash ^= byte;
@@ -49,8 +49,8 @@ class Golden : public ScriptTest {
   protected:
     void SetUp() override {
         ScriptTest::SetUp();
-        Dib photo(16, 16, 32);
-        Dib mask(16, 16, 32);
+        PixelBitmap photo(16, 16, 32);
+        PixelBitmap mask(16, 16, 32);
         for (int y = 0; y < 16; ++y)
             for (int x = 0; x < 16; ++x) {
                 const int r = x * 16, g = y * 16, b = (x * y) % 256;

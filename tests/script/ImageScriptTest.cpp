@@ -259,7 +259,7 @@ TEST_F(ImageScript, ColourTransformsWorkOnTheSourceOrAfterABlitOnTheCanvas) {
 }
 
 TEST_F(ImageScript, ChangingASourceLeavesTheEditorsCachedBitmapAsItWas) {
-    const Dib dot = Image({{kRed, kBlue}, {kBlue, kRed}});
+    const PixelBitmap dot = Image({{kRed, kBlue}, {kBlue, kRed}});
     for (const char* line : {"SRC=dot GRAYSCALE", "SRC=dot WIDTH=1", "SRC=dot FLIPY WIDTH=2 FILL=0",
                              "SRC=dot BLUR(4/8)=1 RUNBLUR=L"}) {
         Offer("dot", dot);

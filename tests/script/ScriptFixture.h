@@ -20,33 +20,33 @@ inline uint32_t Grey(int v) {
 }
 
 // A 32-bit bitmap from rows of 0xRRGGBB values.
-inline Dib Image(std::initializer_list<std::initializer_list<uint32_t>> rows) {
-    Dib dib(static_cast<int>(rows.begin()->size()), static_cast<int>(rows.size()), 32);
+inline PixelBitmap Image(std::initializer_list<std::initializer_list<uint32_t>> rows) {
+    PixelBitmap bitmap(static_cast<int>(rows.begin()->size()), static_cast<int>(rows.size()), 32);
     int y = 0;
     for (const auto& row : rows) {
         int x = 0;
         for (uint32_t value : row)
-            reinterpret_cast<uint32_t*>(dib.Row(y))[x++] = value;
+            reinterpret_cast<uint32_t*>(bitmap.Row(y))[x++] = value;
         ++y;
     }
-    return dib;
+    return bitmap;
 }
 
-inline Dib Filled(int width, int height, uint32_t colour) {
-    Dib dib(width, height, 32);
+inline PixelBitmap Filled(int width, int height, uint32_t colour) {
+    PixelBitmap bitmap(width, height, 32);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
-            reinterpret_cast<uint32_t*>(dib.Row(y))[x] = colour;
-    return dib;
+            reinterpret_cast<uint32_t*>(bitmap.Row(y))[x] = colour;
+    return bitmap;
 }
 
-inline uint32_t At(const Dib& dib, int x, int y) {
-    return reinterpret_cast<const uint32_t*>(dib.Row(y))[x];
+inline uint32_t At(const PixelBitmap& bitmap, int x, int y) {
+    return reinterpret_cast<const uint32_t*>(bitmap.Row(y))[x];
 }
 
-inline std::vector<uint32_t> Row(const Dib& dib, int y) {
-    const auto* row = reinterpret_cast<const uint32_t*>(dib.Row(y));
-    return std::vector<uint32_t>(row, row + dib.width);
+inline std::vector<uint32_t> Row(const PixelBitmap& bitmap, int y) {
+    const auto* row = reinterpret_cast<const uint32_t*>(bitmap.Row(y));
+    return std::vector<uint32_t>(row, row + bitmap.width);
 }
 
 inline std::vector<uint8_t> ScriptBytes(const std::string& text) {
@@ -74,11 +74,11 @@ class ScriptTest : public DisplayTest {
 
     // Offers `image` to scripts under `name` exactly as given: it is placed in the script bitmap
     // cache, so it does not pass through the display's 16-bit format.
-    void Offer(const std::string& name, const Dib& image) {
+    void Offer(const std::string& name, const PixelBitmap& image) {
         ScriptBitmapCacheEnabled = true;
         for (TScriptBitmapSlot& slot : ScriptBitmaps) {
             if (slot.State == kScriptSlotUsed && slot.Name != name) continue;
-            slot.Bitmap = std::make_shared<Dib>(image);
+            slot.Bitmap = std::make_shared<PixelBitmap>(image);
             slot.PixelCount = static_cast<uint32_t>(image.width * image.height);
             slot.State = kScriptSlotUsed;
             slot.Score = kOfferedScore;
@@ -88,7 +88,7 @@ class ScriptTest : public DisplayTest {
         FAIL() << "no free script bitmap slot for " << name;
     }
 
-    std::unique_ptr<Dib> Compose(const std::string& script, bool* skipped = nullptr) {
+    std::unique_ptr<PixelBitmap> Compose(const std::string& script, bool* skipped = nullptr) {
         bool skip = false;
         auto canvas = ComposeImageScript(ScriptBytes(script), "test", skip);
         if (skipped) *skipped = skip;

@@ -10,7 +10,7 @@ namespace {
 constexpr uint32_t kWhite = 0xFFFFFF;
 
 // The columns of `row` at which the pixel equals `colour`.
-std::vector<int> ColumnsOf(const Dib& canvas, int y, uint32_t colour) {
+std::vector<int> ColumnsOf(const PixelBitmap& canvas, int y, uint32_t colour) {
     std::vector<int> columns;
     for (int x = 0; x < canvas.width; ++x)
         if (At(canvas, x, y) == colour) columns.push_back(x);
@@ -68,7 +68,7 @@ TEST_F(ScriptText, PrintWithAnAddedFontDrawsCoverageIntoTheAlphaMap) {
     EXPECT_EQ(At(*canvas, 5, 5), 0u);
 }
 
-TEST_F(ScriptText, DirectDrawsOntoTheCanvasWithUnderscoresAsBlanks) {
+TEST_F(ScriptText, DirectTextGoesOntoTheCanvasWithUnderscoresAsBlanks) {
     // "A B": the blank advances 2 + 2 + 1, so B starts at 10. An underscore left in the text
     // would advance 1 and put B at 6.
     const auto left = Compose("WIDTH=24 HEIGHT=6\nTEXT=A_B TEXTCOLOR=FF0000H DIRECT ;BLT");
@@ -110,22 +110,22 @@ TEST_F(ScriptText, TheFontEngineIsLeftAsTheScriptFoundIt) {
 
 // ---- Blurs ----
 
-Dib Dots() {
-    Dib dots = Filled(6, 5, 0);
+PixelBitmap Dots() {
+    PixelBitmap dots = Filled(6, 5, 0);
     reinterpret_cast<uint32_t*>(dots.Row(2))[2] = kWhite;
     reinterpret_cast<uint32_t*>(dots.Row(1))[4] = 0x80FF40;
     return dots;
 }
 
-uint32_t* Bits(Dib& dib) {
-    return reinterpret_cast<uint32_t*>(dib.bits.data());
+uint32_t* Bits(PixelBitmap& bitmap) {
+    return reinterpret_cast<uint32_t*>(bitmap.bits.data());
 }
 
 TEST_F(ScriptText, RunBlurOnTheCanvasTheSourceAndTheAlphaMap) {
     Offer("dots", Dots());
     const FilterRect whole{0, 0, 5, 4};
     {
-        Dib expected = Dots();
+        PixelBitmap expected = Dots();
         for (int pass = 0; pass < 3; ++pass)
             Blur48(Bits(expected), expected.Stride(), whole);
         EXPECT_EQ(Compose("SRC=dots BLT BLUR(4/8)=3 RUNBLUR=B")->bits, expected.bits);
@@ -133,7 +133,7 @@ TEST_F(ScriptText, RunBlurOnTheCanvasTheSourceAndTheAlphaMap) {
         EXPECT_EQ(Compose("SRC=dots BLT BLUR(4/8)=9 GLOW=0,3 RUNBLUR=b")->bits, expected.bits);
     }
     {
-        Dib expected = Dots();
+        PixelBitmap expected = Dots();
         BoxBlurH(Bits(expected), expected.Stride(), whole, 1);
         BoxBlurV(Bits(expected), expected.Stride(), whole, 2);
         EXPECT_EQ(Compose("SRC=dots BLT BLUR(DRAFT)=1,2 RUNBLUR=B")->bits, expected.bits);
@@ -142,7 +142,7 @@ TEST_F(ScriptText, RunBlurOnTheCanvasTheSourceAndTheAlphaMap) {
     EXPECT_EQ(Compose("SRC=dots BLT RUNBLUR=LBA")->bits, Dots().bits);
     {
         // "L" blurs the source before the line's blit, logging each pass.
-        Dib expected = Dots();
+        PixelBitmap expected = Dots();
         for (int pass = 0; pass < 2; ++pass)
             Blur04(Bits(expected), expected.Stride(), whole);
         EXPECT_EQ(Compose("SRC=dots BLUR(0/4)=2 RUNBLUR=L")->bits, expected.bits);
@@ -171,7 +171,7 @@ TEST_F(ScriptText, RunEmbossShadesTheCanvasByTheAlphaMapInsideItsMargin) {
     // Without ALL or corners the rectangle is empty.
     EXPECT_EQ(Compose(setUp + "EMBOSS=1 RUNEMBOSS=64 ;BLT")->bits, Filled(12, 12, Grey(100)).bits);
 
-    Dib expected = Filled(12, 12, Grey(100));
+    PixelBitmap expected = Filled(12, 12, Grey(100));
     std::vector<uint8_t> mask(12 * 12, 0);
     for (int y = 4; y < 8; ++y)
         for (int x = 4; x < 8; ++x)
@@ -189,7 +189,7 @@ TEST_F(ScriptText, RunEmbossShadesTheCanvasByTheAlphaMapInsideItsMargin) {
 
 class ShadowAndGlow : public ScriptText {
   protected:
-    std::unique_ptr<Dib> Run(uint32_t background, const std::string& line) {
+    std::unique_ptr<PixelBitmap> Run(uint32_t background, const std::string& line) {
         Offer("back", Filled(20, 20, background));
         Offer("block", Filled(4, 4, 0xFF));
         return Compose("SRC=back\nSRC=block X=5 Y=5 ALPHA\n" + line);

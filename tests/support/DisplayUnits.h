@@ -7,12 +7,12 @@
 #include "display/UColors.h"
 #include "modes/PrMessages.h"
 #include "modes/UModes.h"
+#include "platform/Window.h"
 #include "platform/kernel.h"
-#include "platform/winapi.h"
 #include "services/Ulog.h"
 
 // The engine's own window set-up, as the program body makes it.
-inline WindowHandle MakeTestWindow() { return CreateWindow("Pellorin", MainWndProc); }
+inline WindowHandle MakeTestWindow() { return OpenMainWindow("Pellorin", MainWndProc); }
 
 // Initialises the units in the current folder; no first screen, so DxInit shows none.
 inline void InitDisplayUnits() {

@@ -9,7 +9,7 @@
 
 #include "platform/Backend.h"
 #include "platform/BackendEvent.h"
-#include "platform/ddraw.h"
+#include "platform/PixelFormat.h"
 
 class HeadlessBackend : public Backend {
   public:

@@ -12,7 +12,7 @@
 #include <cstring>
 #include <iostream>
 
-#include "platform/ddraw.h"
+#include "platform/PixelFormat.h"
 #include "platform/sdl/Cp1251.h"
 #include "platform/sdl/SdlInput.h"
 #include "platform/sdl/SdlPresenter.h"
