@@ -60,9 +60,8 @@ constexpr int kRightAligned = 3;
 constexpr int kStatusLeft = 30;
 constexpr uint32_t kStatusFace = PackRGB(255, 180, 90);
 constexpr uint32_t kStatusShadow = PackRGB(120, 60, 20);
-constexpr uint32_t kMirrorFace = PackRGB(64, 216, 255);
+constexpr uint32_t kMirrorColour = PackRGB(64, 216, 255);
 constexpr uint32_t kMirrorShadow = PackRGB(16, 60, 90);
-constexpr ColorRef kMirrorAxisColour = RGB(64, 216, 255);
 constexpr int kAxisWidth = 2;
 
 // A cell holding a kind no block image stands for shows a red cross inside its lines.
@@ -212,7 +211,7 @@ void tMainMode::DrawPalette() {
 }
 
 void tMainMode::DrawMirrorAxes() {
-    CurrentColour = kMirrorAxisColour;
+    CurrentColour = kMirrorColour;
     const int middleX = kGridLeft + kCellWidth * kLevelCols / 2;
     const int middleY = kGridTop + kCellHeight * kLevelRows / 2;
     for (int i = 0; i < kAxisWidth; ++i) {
@@ -232,7 +231,7 @@ void tMainMode::DrawStatus() {
         text = MirrorAcrossVertical && MirrorAcrossHorizontal ? "Mirror: left-right and top-bottom"
                : MirrorAcrossVertical                        ? "Mirror: left-right"
                                                              : "Mirror: top-bottom";
-        face = kMirrorFace;
+        face = kMirrorColour;
         shadow = kMirrorShadow;
     }
     if (!text.empty())

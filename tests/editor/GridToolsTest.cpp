@@ -9,7 +9,7 @@
 #include "editor/UChooseMission.h"
 #include "editor/UMain.h"
 #include "modes/UMessage.h"
-#include "platform/winapi.h"
+#include "platform/Keys.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "editor/UMain.h"
 #include "editor/USaveLoad.h"
 #include "modes/UMessage.h"
-#include "platform/winapi.h"
+#include "platform/Keys.h"
 
 namespace {
 
