@@ -33,11 +33,11 @@ map="$levels/REALWIN.map"
 [ -f "$map" ] || { echo "the editor wrote no $map" >&2; ls "$levels" >&2; exit 1; }
 size=$(stat -c %s "$map")
 [ "$size" = 5178 ] || { echo "$map has $size bytes, not 5178" >&2; exit 1; }
-# Level count 1 at offset 34; the cannon (kind 10) at cell (1,8) of level 1: byte 34+4+1+7.
+# Level count 1 at offset 34; the cannon (kind 10) at cell (1,16) of level 1: byte 34+4+1+15.
 count=$(od -An -tu4 -j34 -N4 "$map" | tr -d ' ')
-cannon=$(od -An -tu1 -j46 -N1 "$map" | tr -d ' ')
+cannon=$(od -An -tu1 -j54 -N1 "$map" | tr -d ' ')
 [ "$count" = 1 ] && [ "$cannon" = 10 ] ||
-    { echo "$map holds count $count and cell (1,8) $cannon" >&2; exit 1; }
+    { echo "$map holds count $count and cell (1,16) $cannon" >&2; exit 1; }
 
 # Game: not the first game (that one is the tutorial), so New Game opens the mission choice.
 # The new mission has the lowest order byte, so it is the list's last row.
