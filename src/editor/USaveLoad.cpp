@@ -185,19 +185,9 @@ bool tSaveLoadMode::RewriteMission(Change change) {
     return false;
 }
 
-void tSaveLoadMode::Save() {
-    if (SelectedSlot <= MissionLevels.count &&
-        !Question("REPLACE LEVEL", "Replace the level in this slot?", ""))
-        return;
-    const bool saved = RewriteMission([this] {
-        if (MissionLevels.count < SelectedSlot) {
-            // A level saved into any empty slot follows the last level: a mission has no gaps.
-            ++MissionLevels.count;
-            SelectedSlot = MissionLevels.count;
-        }
-        MissionLevels.Level(SelectedSlot) = EditLevel;
-    });
-    if (!saved) {
+template <typename Change>
+void tSaveLoadMode::PutGridIntoMission(Change change) {
+    if (!RewriteMission(change)) {
         Redraw(true);
         return;
     }
@@ -205,12 +195,26 @@ void tSaveLoadMode::Save() {
     PopMode();
 }
 
+void tSaveLoadMode::Save() {
+    if (SelectedSlot <= MissionLevels.count &&
+        !Question("REPLACE LEVEL", "Replace the level in this slot?", ""))
+        return;
+    PutGridIntoMission([this] {
+        if (MissionLevels.count < SelectedSlot) {
+            // A level saved into any empty slot follows the last level: a mission has no gaps.
+            ++MissionLevels.count;
+            SelectedSlot = MissionLevels.count;
+        }
+        MissionLevels.Level(SelectedSlot) = EditLevel;
+    });
+}
+
 void tSaveLoadMode::Insert() {
     if (MissionLevels.count >= kMaxMissionLevels) {
         Notice("MISSION FULL", "A mission holds 20 levels.", "Delete one to make room.");
         return;
     }
-    const bool saved = RewriteMission([this] {
+    PutGridIntoMission([this] {
         // Before an empty slot is after the last level: a mission has no gaps.
         SelectedSlot = std::min(SelectedSlot, MissionLevels.count + 1);
         for (int level = MissionLevels.count; level >= SelectedSlot; --level)
@@ -218,12 +222,6 @@ void tSaveLoadMode::Insert() {
         ++MissionLevels.count;
         MissionLevels.Level(SelectedSlot) = EditLevel;
     });
-    if (!saved) {
-        Redraw(true);
-        return;
-    }
-    MainMode->MarkLevelSaved();
-    PopMode();
 }
 
 void tSaveLoadMode::Move(int by) {

@@ -38,6 +38,10 @@ class tSaveLoadMode : public tWindowedMode {
     // cannot be written, both go back to what the file still holds and the answer is false.
     template <typename Change>
     bool RewriteMission(Change change);
+    // RewriteMission for a change that puts the grid into the mission: once written, the grid
+    // counts as saved and the window closes; otherwise it stays open for another try.
+    template <typename Change>
+    void PutGridIntoMission(Change change);
     void Save();
     void LoadSelected();
     void Delete();

@@ -163,15 +163,23 @@ TEST(EditorLeaving, ExitAsksFirstOnlyWhenTheGridHoldsUnsavedWork) {
         const std::vector<std::string> notes = Notes(folder);
         const std::vector<std::string> modes = ModeSequence(notes);
         EXPECT_EQ(std::count(modes.begin(), modes.end(), "Message"), c.questions);
-        if (c.questions > 0) EXPECT_EQ(NoteValue(notes, "asked"), "Save the level first?");
-        if (NoteValue(notes, "window") != "") EXPECT_EQ(NoteValue(notes, "window"), "1");
+        if (c.questions > 0) {
+            EXPECT_EQ(NoteValue(notes, "asked"), "Save the level first?");
+        }
+        if (NoteValue(notes, "window") != "") {
+            EXPECT_EQ(NoteValue(notes, "window"), "1");
+        }
         // Staying keeps the drawn block on the grid.
         EXPECT_EQ(NoteValue(notes, "stayed cell"), c.stays ? "1" : "");
         const tMissionFile first = ReadMissionFile(folder, "FIRST");
         EXPECT_EQ(int{first.store.count}, c.savedLevels);
-        if (c.savedLevels == 3) EXPECT_EQ(first.store.Level(3).Cell(5, 5), 1);
+        if (c.savedLevels == 3) {
+            EXPECT_EQ(first.store.Level(3).Cell(5, 5), 1);
+        }
         // Leaving by EXIT keeps no recovery copy, whatever was answered.
-        if (!c.stays) EXPECT_FALSE(PathExists(folder / kKeptFile));
+        if (!c.stays) {
+            EXPECT_FALSE(PathExists(folder / kKeptFile));
+        }
     }
 }
 

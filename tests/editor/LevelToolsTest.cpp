@@ -103,7 +103,9 @@ TEST(LevelTools, FirstCannonThatBreaksTheRules) {
         const tCannonRuleBreak found = FindCannonRuleBreak(LevelOf(c.cells));
         EXPECT_EQ(found.Rule, c.rule) << c.what;
         EXPECT_EQ(found.Broken(), c.rule != CannonPlacement::Allowed) << c.what;
-        if (found.Broken()) EXPECT_EQ(found.Cell, c.at) << c.what;
+        if (found.Broken()) {
+            EXPECT_EQ(found.Cell, c.at) << c.what;
+        }
     }
 }
 
